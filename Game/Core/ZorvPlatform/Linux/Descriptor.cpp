@@ -1,0 +1,41 @@
+#include "ZorvPlatform/Descriptor.h"
+
+#include "ZorvPlatform/Threads.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace Zorv::Platform {
+
+void UniqueDescriptor::Reset(int descriptor) {
+    const int old = std::exchange(mDescriptor, descriptor);
+    if (old < 0)
+        return;
+    const CancellationGuard noCancellation;
+    const int savedError = errno;
+    close(old);
+    errno = savedError;
+}
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written >= 0)
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        else if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+int Poll(std::span<pollfd> entries, const Deadline& deadline) {
+    for (;;) {
+        const int ready = poll(entries.data(), entries.size(), deadline.RemainingMs());
+        const bool wokeEarly = ready < 0 ? errno == EINTR : ready == 0 && !deadline.HasPassed();
+        if (!wokeEarly)
+            return ready;
+    }
+}
+
+} // namespace Zorv::Platform

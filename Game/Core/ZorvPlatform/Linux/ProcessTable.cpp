@@ -1,0 +1,69 @@
+#include "ZorvPlatform/ProcessTable.h"
+
+#include "ZorvPlatform/Descriptor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Zorv::Platform {
+namespace {
+
+std::string ProcessFile(pid_t id, const char* name) {
+    return "/proc/" + std::to_string(id) + "/" + name;
+}
+
+std::string ReadExecutableLink(const std::string& link) {
+    std::error_code error;
+    std::string path = std::filesystem::read_symlink(link, error);
+
+    // The kernel appends this to an unlinked executable, but a file may also really be named so.
+    constexpr std::string_view kUnlinked = " (deleted)";
+    if (path.ends_with(kUnlinked) && !std::filesystem::equivalent(link, path, error))
+        path.resize(path.size() - kUnlinked.size());
+    return path;
+}
+
+} // namespace
+
+std::optional<ProcessEntry> FindProcess(pid_t id) {
+    const UniqueDescriptor file(open(ProcessFile(id, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+    char text[256] = {};
+    if (!file || read(file.Get(), text, sizeof text - 1) <= 0)
+        return std::nullopt;
+
+    // "id (name) state parent ...": the name may itself hold blanks and parentheses.
+    const char* nameEnd = std::strrchr(text, ')');
+    char state = 0;
+    pid_t parentId = 0;
+    if (!nameEnd || std::sscanf(nameEnd, ") %c %d", &state, &parentId) != 2)
+        return std::nullopt;
+    return ProcessEntry{id, parentId, state == 'Z' || state == 'X'};
+}
+
+std::optional<std::vector<ProcessEntry>> ListProcesses() {
+    std::vector<ProcessEntry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; it != end; it.increment(error)) {
+        const pid_t id = std::atoi(it->path().filename().c_str());
+        if (const auto entry = id > 0 ? FindProcess(id) : std::nullopt)
+            entries.push_back(*entry);
+    }
+    if (error || entries.empty())
+        return std::nullopt;
+    return entries;
+}
+
+std::string ExecutablePathOf(pid_t id) {
+    return ReadExecutableLink(ProcessFile(id, "exe"));
+}
+
+std::string OwnExecutablePath() {
+    return ReadExecutableLink("/proc/self/exe");
+}
+
+} // namespace Zorv::Platform
