@@ -1,0 +1,219 @@
+#include "ZorvStandard/SystemHooks/FileFunctions.h"
+
+#include "ZorvPlatform/FileCopy.h"
+#include "ZorvPlatform/Threads.h"
+#include "ZorvStandard/SystemHooks/Assert.h"
+#include "ZorvStandard/SystemHooks/FileReplacement.h"
+#include "ZorvStandard/SystemHooks/StringFunctions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace Zorv {
+namespace {
+
+constexpr mode_t kAllPermissions = 0777;
+constexpr mode_t kReadWritePermissions = 0666;
+
+/// 0 for a path that does not exist.
+mode_t ModeOf(const char* path) {
+    struct stat status {};
+    return path && stat(path, &status) == 0 ? status.st_mode : 0;
+}
+
+/// Copies `path` with forward slashes. False, with `errno`, when it is null or does not fit.
+bool ToSystemPath(char (&out)[kMaxPath], const char* path) {
+    if (!path || !CopyWhole(out, kMaxPath, path)) {
+        errno = path ? ENAMETOOLONG : EINVAL;
+        return false;
+    }
+    ToForwardSlashes(out, out);
+    return true;
+}
+
+bool PrepareDirectoryOf(const char* path) {
+    char directory[kMaxPath];
+    if (!std_splitpath(path, nullptr, 0, directory, sizeof directory, nullptr, 0, nullptr, 0))
+        return false;
+    if (IsDirectory(directory))
+        return access(directory, R_OK | W_OK | X_OK) == 0 || AddPermissions(directory, kAllPermissions);
+    // std_mkdir_tree would accept a file in the way, and change its mode.
+    return ModeOf(directory) == 0 && std_mkdir_tree(directory);
+}
+
+bool IsSameFile(const struct stat& status, const char* path) {
+    struct stat other {};
+    return stat(path, &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
+}
+
+} // namespace
+
+bool IsDirectory(const char* path) {
+    return (ModeOf(path) & S_IFDIR) != 0;
+}
+
+bool IsFile(const char* path) {
+    return (ModeOf(path) & S_IFREG) != 0;
+}
+
+bool IsFileOrDirectory(const char* path) {
+    return (ModeOf(path) & (S_IFDIR | S_IFREG)) != 0;
+}
+
+int GetFileSize(const char* path) {
+    struct stat status {};
+    if (!path || stat(path, &status) != 0 || !(status.st_mode & S_IFREG) || status.st_size > INT_MAX)
+        return -1;
+    return static_cast<int>(status.st_size);
+}
+
+bool std_access(const char* path, int mode) {
+    const bool read = mode == kAccessRead || mode == kAccessReadWrite;
+    const bool write = mode == kAccessWrite || mode == kAccessReadWrite;
+    char systemPath[kMaxPath];
+    return ToSystemPath(systemPath, path) &&
+           access(systemPath, F_OK | (read ? R_OK : 0) | (write ? W_OK : 0)) == 0;
+}
+
+int std_stat(const char* path, struct stat* out) {
+    return stat(path, out);
+}
+
+bool std_statvfs(const char* path, uint32* blockSize, uint32* freeBlocks, uint32* totalBlocks) {
+    struct statvfs volume {};
+    if (statvfs(path, &volume) != 0)
+        return false;
+    int shift = 0;
+    while (volume.f_blocks >> shift > UINT32_MAX)
+        ++shift;
+    if (blockSize)
+        *blockSize = static_cast<uint32>(volume.f_frsize << shift);
+    if (freeBlocks)
+        *freeBlocks = static_cast<uint32>(volume.f_bfree >> shift);
+    if (totalBlocks)
+        *totalBlocks = static_cast<uint32>(volume.f_blocks >> shift);
+    return true;
+}
+
+bool std_mkdir(const char* path) {
+    return (mkdir(path, kAllPermissions) == 0 || errno == EEXIST) && AddPermissions(path, kAllPermissions);
+}
+
+bool std_mkdir_tree(const char* path) {
+    ZORV_ASSERT(path);
+    char copy[kMaxPath];
+    return ToSystemPath(copy, path) && MakeDirectoryRecursive(copy, copy + std_strlen(copy));
+}
+
+bool MakeDirectoryRecursive(char* path, char* end) {
+    if (end == path || IsDirectory(path))
+        return true;
+    const std::size_t position = std::string_view(path, end).find_last_of(kPathSeparators);
+    if (position != std::string_view::npos) {
+        const char separator = std::exchange(path[position], '\0');
+        if (!MakeDirectoryRecursive(path, path + position))
+            return false;
+        path[position] = separator;
+    }
+    return std_mkdir(path);
+}
+
+bool std_rmdir(const char* path) {
+    return rmdir(path) == 0;
+}
+
+bool std_chmod(const char* path, int mode) {
+    return chmod(path, static_cast<mode_t>(mode)) == 0;
+}
+
+bool std_chdir(const char* path) {
+    return chdir(path) == 0;
+}
+
+bool std_rename(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
+}
+
+bool std_getcwd(uint_size size, char* buffer) {
+    return buffer && getcwd(buffer, size) != nullptr;
+}
+
+char* std_realpath(const char* path, char* resolved) {
+    if (!resolved)
+        return realpath(path, nullptr);
+    // The system's limit for paths is larger than our buffers.
+    char full[PATH_MAX];
+    if (!realpath(path, full))
+        return nullptr;
+    if (CopyWhole(resolved, kMaxPath, full))
+        return resolved;
+    errno = ENAMETOOLONG;
+    return nullptr;
+}
+
+bool AddPermissions(const char* path, mode_t bits) {
+    const mode_t mode = ModeOf(path);
+    return mode != 0 && ((mode & bits) == bits || chmod(path, (mode & ~S_IFMT) | bits) == 0);
+}
+
+bool MakeWritable(const char* path) {
+    return IsFileOrDirectory(path) && AddPermissions(path, kReadWritePermissions);
+}
+
+bool DeletePath(const char* path) {
+    return !IsFileOrDirectory(path) || std::remove(path) == 0;
+}
+
+bool ForceDeletePath(const char* path) {
+    struct stat status {};
+    if (path && lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
+        return unlink(path) == 0;
+    return !IsFileOrDirectory(path) || (MakeWritable(path) && DeletePath(path));
+}
+
+bool std_copyfile(const char* src, const char* dest, bool failIfExists) {
+    char target[kMaxPath];
+    if (!src || !ToSystemPath(target, dest) || (failIfExists && IsFileOrDirectory(target)))
+        return false;
+
+    // Non-blocking, so that a FIFO is refused instead of waited for.
+    const Platform::UniqueDescriptor source(open(src, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!source || fstat(source.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        !PrepareDirectoryOf(target))
+        return false;
+    if (IsDirectory(target) && !std_makepath(target, sizeof target, nullptr, target,
+                                             GetFileNameWithSuffix(src, nullptr).c_str(), nullptr))
+        return false;
+    if (IsSameFile(status, target))
+        return false;
+
+    FileReplacement replacement;
+    return replacement.Begin(target, S_IRUSR | S_IWUSR) &&
+           Platform::CopyFileContents(source.Get(), replacement.GetDescriptor()) && replacement.Commit();
+}
+
+void FileCloser::operator()(FILE* file) const {
+    const Platform::CancellationGuard noCancellation;
+    std::fclose(file);
+}
+
+FILE* std_fopen(const char* path, const char* mode) {
+    char systemPath[kMaxPath];
+    return ToSystemPath(systemPath, path) ? std::fopen(systemPath, mode) : nullptr;
+}
+
+int std_fprintf(FILE* file, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int result = std::vfprintf(file, format, args);
+    va_end(args);
+    return result;
+}
+
+} // namespace Zorv

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ZorvStandard/SystemHooks/PathFunctions.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <sys/stat.h>
+
+// Files and directories. A `std_` function without a comment behaves as the C function of the same stem,
+// with true for success where it returns a bool. Nothing here logs, and any thread may call.
+
+namespace Zorv {
+
+// Modes of std_access. Any other value tests existence.
+inline constexpr int kAccessExists = 0;
+inline constexpr int kAccessWrite = 2;
+inline constexpr int kAccessRead = 4;
+inline constexpr int kAccessReadWrite = 6;
+
+// These three follow symbolic links and test single bits of the mode, not the file type: a block device
+// counts as a directory, a socket as both, a FIFO or character device as neither.
+bool IsDirectory(const char* path);
+bool IsFile(const char* path);
+bool IsFileOrDirectory(const char* path);
+
+/// -1 for what is not a file, and for a size that does not fit.
+int GetFileSize(const char* path);
+
+/// Takes backslashes as separators. False for a path of kMaxPath characters or more.
+bool std_access(const char* path, int mode);
+int std_stat(const char* path, struct stat* out);
+/// For a volume of more than 2^32 blocks, the blocks reported are larger and fewer. Outputs may be null.
+bool std_statvfs(const char* path, uint32* blockSize, uint32* freeBlocks, uint32* totalBlocks);
+
+/// Creates the directory, or accepts whatever has that name, and widens its permissions to 0777.
+bool std_mkdir(const char* path);
+/// std_mkdir for each level that is not yet a directory. Takes backslashes as separators. Asserts `path`.
+bool std_mkdir_tree(const char* path);
+/// std_mkdir_tree on a writable text whose terminator is at `end`. A failure may leave the text cut.
+bool MakeDirectoryRecursive(char* path, char* end);
+
+bool std_rmdir(const char* path);
+bool std_chmod(const char* path, int mode);
+bool std_chdir(const char* path);
+bool std_rename(const char* from, const char* to);
+bool std_getcwd(uint_size size, char* buffer);
+/// `resolved` has room for kMaxPath bytes, or is null for a result to be released with SystemFree.
+char* std_realpath(const char* path, char* resolved);
+
+/// Gives the path those of the permission `bits` that it lacks. False when it does not exist.
+bool AddPermissions(const char* path, mode_t bits);
+/// Adds the permissions 0666 to a file or directory.
+bool MakeWritable(const char* path);
+
+/// Removes a file or an empty directory. True, doing nothing, for what is neither or does not exist.
+bool DeletePath(const char* path);
+/// MakeWritable, then DeletePath. A symbolic link is removed and its target left alone.
+bool ForceDeletePath(const char* path);
+
+/// Copies a regular file with its permissions, times and attributes to `dest`, or into it when that is a
+/// directory, creating missing directories. After a failure an existing destination is as it was.
+bool std_copyfile(const char* src, const char* dest, bool failIfExists);
+
+// Streams.
+
+struct FileCloser {
+    void operator()(FILE* file) const;
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+/// Takes backslashes as separators. Null for a path of kMaxPath characters or more.
+FILE* std_fopen(const char* path, const char* mode);
+inline FILE* std_fopen_static(const char* path, const char* mode) {
+    return std_fopen(path, mode);
+}
+
+inline int std_fclose(FILE* file) {
+    return std::fclose(file);
+}
+inline uint_size std_fread(void* buffer, uint_size size, uint_size count, FILE* file) {
+    return static_cast<uint_size>(std::fread(buffer, size, count, file));
+}
+inline uint_size std_fwrite(const void* buffer, uint_size size, uint_size count, FILE* file) {
+    return static_cast<uint_size>(std::fwrite(buffer, size, count, file));
+}
+inline int std_fputs(const char* text, FILE* file) {
+    return std::fputs(text, file);
+}
+inline int std_fputc(char c, FILE* file) {
+    return std::fputc(c, file);
+}
+ZORV_PRINTF(2, 3) int std_fprintf(FILE* file, const char* format, ...);
+inline char* std_fgets(char* buffer, int size, FILE* file) {
+    return std::fgets(buffer, size, file);
+}
+inline int std_fseek(FILE* file, long offset, int whence) {
+    return std::fseek(file, offset, whence);
+}
+inline long std_ftell(FILE* file) {
+    return std::ftell(file);
+}
+inline int std_feof(FILE* file) {
+    return std::feof(file);
+}
+inline int std_ferror(FILE* file) {
+    return std::ferror(file);
+}
+inline int std_fflush(FILE* file) {
+    return std::fflush(file);
+}
+
+} // namespace Zorv

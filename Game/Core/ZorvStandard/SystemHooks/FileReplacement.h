@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ZorvPlatform/Descriptor.h"
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace Zorv {
+
+/// Writes a file so that its path holds the old contents or the new ones at every moment, also across a
+/// full disk, a kill or a power cut: the new file is made beside the old one and renamed over it.
+///
+/// Destroying the object without a successful Commit leaves the old file and nothing else.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    /// Starts an empty successor of `path`, or of the file that it links to; call it once. The successor
+    /// gets the permissions and, where allowed, the owner of an existing file, else `newFileMode` less the
+    /// umask. False when it cannot be created or `path` names something other than a regular file.
+    bool Begin(const char* path, mode_t newFileMode = 0666);
+
+    /// The successor, open for writing.
+    int GetDescriptor() const { return mFile.Get(); }
+
+    /// Brings the successor to the disk and puts it in place.
+    bool Commit();
+
+private:
+    Platform::UniqueDescriptor mFile;
+    std::string mTargetPath;
+    std::string mTemporaryPath; ///< Empty while no temporary file exists.
+};
+
+} // namespace Zorv
