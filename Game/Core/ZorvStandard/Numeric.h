@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <limits>
 
@@ -8,9 +9,9 @@ namespace Zorv {
 /// Converts toward zero like a cast, but is defined for every value: one out of range gives the nearest
 /// limit, and NaN gives 0.
 template <std::integral Integer, std::floating_point Real>
-constexpr Integer SaturatingCast(Real value) {
+Integer SaturatingCast(Real value) {
     using Limits = std::numeric_limits<Integer>;
-    if (value != value)
+    if (std::isnan(value))
         return 0;
     if (value <= static_cast<Real>(Limits::min()))
         return Limits::min();
