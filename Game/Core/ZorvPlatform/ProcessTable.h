@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct ProcessEntry {
     pid_t parentId = 0;
     /// Ended, but not yet collected by its parent.
     bool hasEnded = false;
+    /// Since the machine started. It tells apart two processes that had the same id.
+    std::chrono::microseconds startTime{};
 };
 
 /// Empty when there is no such process.

@@ -32,7 +32,7 @@ std::string ReadExecutableLink(const std::string& link) {
 
 std::optional<ProcessEntry> FindProcess(pid_t id) {
     const UniqueDescriptor file(open(ProcessFile(id, "stat").c_str(), O_RDONLY | O_CLOEXEC));
-    char text[256] = {};
+    char text[1024] = {};
     if (!file || read(file.Get(), text, sizeof text - 1) <= 0)
         return std::nullopt;
 
@@ -40,9 +40,13 @@ std::optional<ProcessEntry> FindProcess(pid_t id) {
     const char* nameEnd = std::strrchr(text, ')');
     char state = 0;
     pid_t parentId = 0;
-    if (!nameEnd || std::sscanf(nameEnd, ") %c %d", &state, &parentId) != 2)
+    long long startTicks = 0;
+    constexpr char kFields[] =
+        ") %c %d %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %lld";
+    if (!nameEnd || std::sscanf(nameEnd, kFields, &state, &parentId, &startTicks) != 3)
         return std::nullopt;
-    return ProcessEntry{id, parentId, state == 'Z' || state == 'X'};
+    const std::chrono::microseconds startTime(startTicks * std::micro::den / sysconf(_SC_CLK_TCK));
+    return ProcessEntry{id, parentId, state == 'Z' || state == 'X', startTime};
 }
 
 std::optional<std::vector<ProcessEntry>> ListProcesses() {

@@ -1,0 +1,367 @@
+#include "ZorvConcurrency/SharedContext/SharedContext.h"
+
+#include "Support/Channel.h"
+#include "Support/Files.h"
+#include "Support/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace Zorv {
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::Channel;
+using Testing::Eventually;
+using Handle = std::unique_ptr<SharedContext, decltype(&SharedContext::Close)>;
+using Words = std::vector<int32>;
+
+constexpr char kPath[] = ".QEL/n_ctx";
+constexpr uint32 kAbsent = 0xAB5E27;
+constexpr uint32 kCounter = 0;
+
+// Places in the file.
+constexpr int kLockWord = 4, kFileSize = 8, kUsedSize = 12, kProcesses = 276, kFree = 280, kValues = 284;
+
+Handle Open(const char* name = "n") {
+    return {SharedContext::Open(name), SharedContext::Close};
+}
+
+template <typename Action>
+auto Locked(const Handle& handle, Action action) {
+    const Handle lock(SharedContext::Lock(handle.get()), SharedContext::Unlock);
+    EXPECT_TRUE(lock);
+    return action(handle.get());
+}
+
+bool Set(const Handle& handle, uint32 key, uint32 value) {
+    return Locked(handle,
+                  [&](SharedContext* context) { return SharedContext::SetValue(context, key, value); });
+}
+
+uint32 Get(const Handle& handle, uint32 key) {
+    uint32 value = kAbsent;
+    const bool found =
+        Locked(handle, [&](SharedContext* context) { return SharedContext::GetValue(context, key, value); });
+    EXPECT_EQ(found, value != kAbsent);
+    return value;
+}
+
+/// Adds a key of its own, which makes the file grow, and counts up in two steps that only the lock joins.
+void Contribute(const Handle& handle, uint32 key) {
+    Locked(handle, [&](SharedContext* context) {
+        const uint32 count = *SharedContext::GetValuePointer(context, kCounter);
+        EXPECT_TRUE(SharedContext::SetValue(context, key, ~key));
+        *SharedContext::GetValuePointer(context, kCounter) = count + 1;
+    });
+}
+
+Words Peek(std::size_t offset, std::size_t count = 1) {
+    Words words(count);
+    Testing::ReadFile(kPath).copy(reinterpret_cast<char*>(words.data()), 4 * count, offset);
+    return words;
+}
+
+void Poke(int offset, int32 value) {
+    std::fstream(kPath).seekp(offset).write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+/// A forked process, killed at the latest when this object goes.
+class Child {
+public:
+    explicit Child(const std::function<void()>& body) : mId(fork()) {
+        if (mId != 0)
+            return;
+        alarm(100);
+        body();
+        std::fflush(nullptr);
+        _exit(testing::Test::HasFailure());
+    }
+    Child(const Child&) = delete;
+    ~Child() {
+        Kill();
+        Wait();
+    }
+
+    /// Returns when the child has ended, but leaves it uncollected.
+    void Kill() const {
+        siginfo_t ending{};
+        if (mId > 0 && kill(mId, SIGKILL) == 0)
+            waitid(P_PID, mId, &ending, WEXITED | WNOWAIT);
+    }
+
+    int Wait() {
+        int status = -1;
+        if (mId > 0)
+            waitpid(std::exchange(mId, -1), &status, 0);
+        return status;
+    }
+
+private:
+    pid_t mId;
+};
+
+class SharedContextTest : public testing::Test {
+protected:
+    SharedContextTest() {
+        std::filesystem::create_directory(".QEL");
+        setenv("HOME", mHome.c_str(), 1);
+    }
+
+    /// In a child: tells the parent, which receives one byte, and stays.
+    void ReportAndStay() const {
+        mReports.Send("!");
+        pause();
+    }
+
+    const std::string mHome = std::filesystem::current_path();
+    const Channel mReports{Channel::Kind::Pipe};
+};
+
+TEST_F(SharedContextTest, WritesTheDocumentedBytes) {
+    umask(0);
+    Handle handle = Open();
+    EXPECT_EQ(Testing::PermissionsOf(kPath), 0660u);
+    EXPECT_EQ(std::filesystem::file_size(kPath), 344u);
+    EXPECT_EQ(Testing::ReadFile(kPath).substr(0, 4), "PRED");
+    EXPECT_EQ(Peek(kLockWord, 4), (Words{0, 344, 304, 'n'}));
+    EXPECT_EQ(Peek(kProcesses, 4), (Words{288, -1, -1, getpid()}));
+    EXPECT_EQ(Peek(300), Words{-1});
+    timespec sinceBoot{};
+    clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    EXPECT_NEAR(Peek(292)[0], sinceBoot.tv_sec, 100);
+    EXPECT_EQ(Locked(handle, [](SharedContext*) { return Peek(kLockWord); }), Words{1});
+
+    for (const uint32 key : {1, 2, 3, 4})
+        EXPECT_TRUE(Set(handle, key, 10 * key));
+    EXPECT_TRUE(Set(handle, 2, 99));
+    EXPECT_EQ(Get(handle, 5), kAbsent);
+    EXPECT_EQ(std::filesystem::file_size(kPath), 352u);
+    EXPECT_EQ(Peek(304, 12), (Words{1, 10, -1, 2, 99, 304, 3, 30, 316, 4, 40, 328}));
+
+    handle.reset();
+    EXPECT_EQ(Peek(kLockWord, 3), (Words{0, 352, 352}));
+    EXPECT_EQ(Peek(kProcesses, 3), (Words{-1, 288, 340}));
+}
+
+TEST_F(SharedContextTest, RefusesBadNamesAndHomesWithoutTouchingTheDisk) {
+    const std::string longest(259 - mHome.size() - std::strlen("/.QEL/_ctx"), 'x');
+    const std::string tooLong = longest + "x";
+    for (const char* name : {tooLong.c_str(), "../n", "a\\b", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(Open(name));
+    for (const char* home : {"", "missing"}) {
+        setenv("HOME", home, 1);
+        EXPECT_FALSE(Open());
+    }
+    unsetenv("HOME");
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Testing::CountEntries(".") + Testing::CountEntries(".QEL"), 1);
+
+    setenv("HOME", mHome.c_str(), 1);
+    EXPECT_TRUE(Open(longest.c_str()));
+}
+
+TEST_F(SharedContextTest, ValuesLastWhileAnAttachedProcessLives) {
+    const Child first([&] {
+        Handle handle = Open();
+        Set(handle, 1, 11);
+        SharedContext::Destroy(handle.release());
+        ReportAndStay();
+    });
+    mReports.Receive(1);
+    EXPECT_EQ(Get(Open(), 1), 11u);
+    first.Kill();
+
+    const Handle handle = Open();
+    EXPECT_EQ(Get(handle, 1), kAbsent);
+    EXPECT_TRUE(Locked(handle, SharedContext::IsAnyProcessAlive));
+    // The same id with another start time is another process.
+    Poke(292, Peek(292)[0] + 1);
+    EXPECT_FALSE(Locked(handle, SharedContext::IsAnyProcessAlive));
+}
+
+TEST_F(SharedContextTest, RecordsOfClosedAndDeadProcessesAreUsedAgain) {
+    const Handle handle = Open();
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_EQ(Child([] { EXPECT_TRUE(Open().release()); }).Wait(), 0);
+        EXPECT_TRUE(round % 2 || Open());
+    }
+    EXPECT_EQ(Peek(kUsedSize), Words{288 + 2 * 16});
+}
+
+TEST_F(SharedContextTest, FollowsGrowthByOthersAndStillDetachesItsOwnRecord) {
+    const int descriptors = Testing::CountOpenDescriptors();
+    Handle handle = Open();
+    Handle other = Open();
+    Locked(other, [](SharedContext* context) {
+        ContextFile& file = SharedContext::GetFile(context);
+        EXPECT_EQ(file.Allocate(100'001), 320);
+        EXPECT_EQ(file.Allocate(0xFFFFFFF0), -1);
+        EXPECT_TRUE(SharedContext::SetValue(context, 1, 11));
+        EXPECT_EQ(file.PointerToOffset(SharedContext::FindValueRecord(context, 1)), 100'324);
+        EXPECT_EQ(file.PointerToOffset(file.OffsetToPointer(-1)), -1);
+    });
+    EXPECT_EQ(Get(handle, 1), 11u);
+    handle.reset();
+    EXPECT_EQ(Peek(kProcesses, 2), (Words{304, 288}));
+    EXPECT_EQ(Peek(316), Words{-1});
+
+    other.reset();
+    EXPECT_EQ(Testing::CountOpenDescriptors(), descriptors);
+    EXPECT_EQ(Testing::ReadFile("/proc/self/maps").find(kPath), std::string::npos);
+}
+
+TEST_F(SharedContextTest, AFileThatCannotGrowRefusesNewKeysAndKeepsTheOld) {
+    Testing::InChildProcess([] {
+        const Handle handle = Open();
+        Testing::LimitFileSize(344);
+        EXPECT_TRUE(Set(handle, 1, 1) && Set(handle, 2, 2) && Set(handle, 3, 3));
+        EXPECT_FALSE(Set(handle, 4, 4));
+        EXPECT_FALSE(Open());
+        EXPECT_TRUE(Set(handle, 1, 11));
+        EXPECT_EQ(Get(handle, 1) + Get(handle, 3), 14u);
+        EXPECT_EQ(Peek(kUsedSize), Words{340});
+    });
+}
+
+TEST_F(SharedContextTest, AnOpenerThatRunsOutOfDescriptorsLeavesTheValues) {
+    const Handle handle = Open();
+    Set(handle, 1, 11);
+    rlimit usual{};
+    getrlimit(RLIMIT_NOFILE, &usual);
+    SharedContext* opened = nullptr;
+    for (rlimit limit{0, usual.rlim_max}; !opened && limit.rlim_cur < usual.rlim_cur; ++limit.rlim_cur) {
+        setrlimit(RLIMIT_NOFILE, &limit);
+        opened = SharedContext::Open("n");
+    }
+    setrlimit(RLIMIT_NOFILE, &usual);
+    EXPECT_EQ(Get(Handle(opened, SharedContext::Close), 1), 11u);
+}
+
+TEST_F(SharedContextTest, DamageIsNotFollowedAndTheNextOpenerStartsAfresh) {
+    // The process is at 288, and the values at 316 and then 304.
+    const struct {
+        int offset;
+        int32 value;
+        bool canLock;
+    } damages[] = {
+        {0, 0, false},           {kFileSize, 1 << 20, false}, {kFileSize, 0, false}, {kUsedSize, 348, false},
+        {kUsedSize, 4, false},   {kValues, 1 << 30, true},    {kValues, -8, true},   {kValues, 16, true},
+        {kValues, 306, true},    {kValues, 320, true},        {312, 316, true},      {300, 288, true},
+        {kProcesses, 340, true}, {kFree, 288, true},          {kFree, 308, true},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(testing::Message() << damage.value << " at " << damage.offset);
+        const Handle handle = Open();
+        ASSERT_TRUE(Set(handle, 1, 11) && Set(handle, 2, 22));
+        Poke(damage.offset, damage.value);
+        if (damage.canLock) {
+            EXPECT_EQ(Get(handle, 3), kAbsent);
+            const bool areValuesDamaged = damage.offset == kValues || damage.offset == 312;
+            EXPECT_EQ(Set(handle, 3, 33), !areValuesDamaged);
+        } else {
+            EXPECT_EQ(SharedContext::Lock(handle.get()), nullptr);
+        }
+        const Handle next = Open();
+        EXPECT_EQ(Peek(kUsedSize), Words{304});
+        EXPECT_EQ(Get(next, 1), kAbsent);
+    }
+
+    const Handle handle = Open();
+    std::filesystem::resize_file(kPath, 0);
+    EXPECT_EQ(SharedContext::Lock(handle.get()), nullptr);
+}
+
+TEST_F(SharedContextTest, ThreadsAndForkedChildrenMayShareOneHandle) {
+    const Handle handle = Open();
+    Set(handle, kCounter, 0);
+    const auto work = [&](uint32 firstKey) {
+        for (uint32 n = 0; n < 300; ++n)
+            Contribute(handle, firstKey + n);
+    };
+    Child child([&] { work(1000); });
+    std::thread thread(work, 2000);
+    work(3000);
+    thread.join();
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(Get(handle, kCounter), 900u);
+}
+
+TEST_F(SharedContextTest, TheOthersGoOnWhenAProcessIsKilledHoldingTheLock) {
+    constexpr uint32 kWorkers = 4;
+    constexpr uint32 kKeysEach = 100;
+    const Handle handle = Open();
+    Set(handle, kCounter, 0);
+
+    const Channel go(Channel::Kind::Pipe);
+    std::deque<Child> workers;
+    for (uint32 worker = 0; worker < kWorkers; ++worker) {
+        workers.emplace_back([&] {
+            const Handle own = Open();
+            for (uint32 n = 1; n <= kKeysEach; ++n) {
+                if (n == kKeysEach / 2) {
+                    mReports.Send("!");
+                    go.Receive(1);
+                }
+                Contribute(own, worker * kKeysEach + n);
+            }
+        });
+    }
+    mReports.Receive(kWorkers);
+    const Child victim([&] {
+        Locked(Open(), [&](SharedContext* context) {
+            SharedContext::SetValue(context, 5000, 55);
+            ReportAndStay();
+        });
+    });
+    mReports.Receive(1);
+
+    const std::string before = Testing::ReadFile(kPath);
+    go.Send(std::string(kWorkers, '!'));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Testing::ReadFile(kPath) == before) << "Someone got past the lock";
+    EXPECT_EQ(Peek(kLockWord), Words{1});
+    victim.Kill();
+
+    for (Child& worker : workers)
+        EXPECT_EQ(worker.Wait(), 0);
+    EXPECT_EQ(Get(handle, kCounter), kWorkers * kKeysEach);
+    EXPECT_EQ(Get(handle, 5000), 55u);
+    for (uint32 key = 1; key <= kWorkers * kKeysEach; ++key)
+        ASSERT_EQ(Get(handle, key), ~key);
+}
+
+TEST_F(SharedContextTest, AKillInTheMiddleOfAnyChangeLosesNoValue) {
+    const Handle handle = Open();
+    Set(handle, kCounter, 0);
+    uint32 count = 0;
+    for (int round = 0; round < 40; ++round) {
+        const Child victim([&] {
+            mReports.Send("!");
+            for (uint32 key = count + 1;; ++key)
+                Contribute(Open(), key);
+        });
+        mReports.Receive(1);
+        std::this_thread::sleep_for(round * 50us);
+        victim.Kill();
+
+        // An opener would discard a file that the kill had left unsound.
+        count = Get(Open(), kCounter);
+        ASSERT_NE(count, kAbsent);
+    }
+    for (uint32 key = 1; key <= count; ++key)
+        ASSERT_EQ(Get(handle, key), ~key);
+}
+
+} // namespace
+} // namespace Zorv
