@@ -19,7 +19,7 @@ public:
     static constexpr uint_size kBufferSize = 8192;
 
     struct LogRecord {
-        DateTime time; ///< Local, in whole seconds.
+        DateTime time = {}; ///< Local, in whole seconds.
         LogLevel level = kLogOkay;
         LogGroupMask groups = 0;
         const char* text = ""; ///< Valid during the call that receives the record.

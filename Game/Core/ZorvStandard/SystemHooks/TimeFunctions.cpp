@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 namespace Zorv {
 namespace {
@@ -25,7 +28,14 @@ uint64 TicksSinceStart() {
 std::tm LocalCalendarTime() {
     const auto now = static_cast<std::time_t>(GetSystemTimeMS() / kMsPerSecond);
     std::tm calendar{};
-    tzset();
+
+    // tzset notices a change of TZ. While that is unset it allocates on every call, so it is left out.
+    static constinit std::mutex zoneMutex;
+    static constinit bool hadZone = false;
+    const std::scoped_lock lock(zoneMutex);
+    const bool hasZone = std::getenv("TZ") != nullptr;
+    if (std::exchange(hadZone, hasZone) || hasZone)
+        tzset();
     localtime_r(&now, &calendar);
     return calendar;
 }
