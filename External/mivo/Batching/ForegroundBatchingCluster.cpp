@@ -1,0 +1,297 @@
+#include "mivo/Batching/ForegroundBatchingCluster.h"
+
+#include "mivo/Batching/Random.h"
+#include "mivo/Json.h"
+#include "mivo/LogFormat.h"
+
+#include <algorithm>
+#include <csignal>
+#include <system_error>
+
+namespace mivo::detail {
+namespace {
+
+using std::chrono::milliseconds;
+
+/// About thirty years: as good as for ever, and still safe to add to the time.
+constexpr double kLongestWaitMs = 1e12;
+
+milliseconds WholeMilliseconds(double count) {
+    return milliseconds(static_cast<milliseconds::rep>(std::min(count, kLongestWaitMs)));
+}
+
+/// A thread inherits its signal mask, so one started while this lives never takes an asynchronous signal.
+class AsynchronousSignalsBlocked {
+public:
+    AsynchronousSignalsBlocked() {
+        sigset_t blocked;
+        sigfillset(&blocked);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT, SIGSYS})
+            sigdelset(&blocked, fault);
+        pthread_sigmask(SIG_SETMASK, &blocked, &mPrevious);
+    }
+    ~AsynchronousSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
+
+private:
+    sigset_t mPrevious;
+};
+
+bool TrySend(HTTPSender& http) {
+    try {
+        return http.send();
+    } catch (const std::exception& failure) {
+        logWarning("Exception during ForegroundBatchingCluster::send: %1%", failure.what());
+        return false;
+    }
+}
+
+} // namespace
+
+template <typename B, typename S>
+ForegroundBatchingCluster<B, S>::ForegroundBatchingCluster(const AsyncClusterConfig& config, const B& batch,
+                                                           const S& senderStrategy)
+    : mConfig(config), mSenderStrategy(senderStrategy), mBatch(batch) {}
+
+template <typename B, typename S>
+ForegroundBatchingCluster<B, S>::~ForegroundBatchingCluster() {
+    // Joined, never detached: the host may go on to free the certificates, or to exit under OpenSSL's feet.
+    Stop(mInterrupt);
+    mCancelled = true;
+    if (mThread.joinable())
+        mThread.join();
+}
+
+template <typename B, typename S>
+bool ForegroundBatchingCluster<B, S>::IsActive() const {
+    return mActive;
+}
+
+template <typename B, typename S>
+bool ForegroundBatchingCluster<B, S>::Collect(const MivoEvent& event) {
+    return LogIfThrown("Exception during ForegroundBatchingCluster::collect: %1%", [&] {
+        if (!mActive)
+            return false;
+        const std::string text =
+            translate_event(event, mConfig.hostname.c_str(), mConfig.application.c_str());
+        while (!mBatch.hasRoomFor(text)) {
+            if (mBatch.eventCount() == 0) {
+                logWarning("Collect: Discarding event, exceeds capacity: %1%", event.getTableName());
+                return false;
+            }
+            pushBatch();
+        }
+        mBatch.append(text);
+        ++mEventsCollected;
+        if (mBatch.eventCount() >= mConfig.maxEventsPerBatch)
+            pushBatch();
+        return mActive.load();
+    });
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::Update() {
+    LogIfThrown("Exception during ForegroundBatchingCluster::update: %1%", [this] {
+        if (!mActive || Clock::now() <= mFlushDeadline)
+            return;
+        if (mBatch.eventCount() != 0)
+            pushBatch();
+        else
+            RestartFlushInterval();
+    });
+}
+
+template <typename B, typename S>
+bool ForegroundBatchingCluster<B, S>::Connect() {
+    LogIfThrown("Exception during ForegroundBatchingCluster::connect: %1%", [this] {
+        if (mThread.joinable()) {
+            logWarning("Connect: sending thread already instantiated");
+            return;
+        }
+        // The lock keeps a thread that ends at once from clearing the flag before it is set.
+        const std::scoped_lock lock(mMutex);
+        const AsynchronousSignalsBlocked blocked;
+        mThread = std::thread(&ForegroundBatchingCluster::send_run, this);
+        mActive = !mShuttingDown && !mInterrupt;
+        RestartFlushInterval();
+    });
+    return mActive;
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::Shutdown(unsigned long long milliseconds) {
+    constexpr const char* kFailure = "Exception during ForegroundBatchingCluster::shutdown: send: %1%";
+    LogIfThrown(kFailure, [this] {
+        if (mBatch.eventCount() != 0)
+            pushBatch();
+    });
+    LogIfThrown(kFailure, [&] {
+        const bool hadFinished = mFinished;
+        Stop(mShuttingDown);
+        if (hadFinished)
+            return;
+        if (mThread.joinable()) {
+            std::unique_lock lock(mMutex);
+            mStateChanged.wait_for(lock, WholeMilliseconds(static_cast<double>(milliseconds)),
+                                   [this] { return mFinished.load(); });
+        }
+        Kill();
+    });
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::Kill() {
+    LogIfThrown("Exception during ForegroundBatchingCluster::Kill: %1%", [this] {
+        if (mThreadKilled)
+            throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+        mThreadKilled = mThread.joinable();
+        Stop(mInterrupt);
+    });
+}
+
+template <typename B, typename S>
+std::uint32_t ForegroundBatchingCluster<B, S>::getBatchesQueued() const {
+    return mBatchesQueued;
+}
+
+template <typename B, typename S>
+std::uint32_t ForegroundBatchingCluster<B, S>::getBatchesSent() const {
+    return mBatchesSent;
+}
+
+template <typename B, typename S>
+std::uint32_t ForegroundBatchingCluster<B, S>::getBatchesDropped() const {
+    return mBatchesDropped;
+}
+
+template <typename B, typename S>
+std::uint32_t ForegroundBatchingCluster<B, S>::getEventsCollected() const {
+    return mEventsCollected;
+}
+
+template <typename B, typename S>
+std::uint32_t ForegroundBatchingCluster<B, S>::getEventsSent() const {
+    return mEventsSent;
+}
+
+template <typename B, typename S>
+std::uint32_t ForegroundBatchingCluster<B, S>::getEventsDropped() const {
+    return mEventsDropped;
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::pushBatch() {
+    mQueue.push(mBatch.packBatch(), mConfig.maxQueuedBatches);
+    ++mBatchesQueued;
+    RestartFlushInterval();
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::RestartFlushInterval() {
+    mFlushDeadline = Clock::now() + milliseconds(mConfig.flushIntervalMs);
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::Stop(std::atomic<bool>& flag) {
+    {
+        const std::scoped_lock lock(mMutex);
+        flag = true;
+        mActive = false;
+    }
+    mStateChanged.notify_all();
+    mQueue.stopWaiting();
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::send_run() {
+    try {
+        LogIfThrown("Exception during ForegroundBatchingCluster::send_run: %1%", [this] {
+            try {
+                SendUntilShutdown();
+            } catch (const interrupt_thread_exception& interrupt) {
+                logWarning("send_run thread was interrupted: %1%", interrupt.what());
+            }
+        });
+    } catch (const std::exception&) {
+        // Even the report failed. That is no reason to end the host's process.
+    }
+    Stop(mFinished);
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::SendUntilShutdown() {
+    // Without any wait the loop would spin.
+    const milliseconds queueWait(std::max(mConfig.queueWaitMs, 1u));
+
+    boost::shared_ptr<Sender> sender;
+    while (true) {
+        if (!sender) {
+            ThrowIfInterrupted();
+            sender = LogIfThrown("Exception during sender creation: %1%",
+                                 [this] { return mSenderStrategy.createSender(); });
+        }
+        if (!sender) {
+            logWarning("Couldn't initialize Sender");
+            if (mShuttingDown)
+                return;
+            Pause(mConfig.senderRetryMinMs, mConfig.senderRetryMaxMs);
+            continue;
+        }
+
+        ThrowIfInterrupted();
+        const auto now = std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
+        TolvikBatch batch;
+        if (mQueue.pop(batch, now + queueWait) && !SendWithRetries(*sender, batch))
+            sender.reset();
+        if (mShuttingDown && mQueue.empty())
+            return;
+    }
+}
+
+template <typename B, typename S>
+bool ForegroundBatchingCluster<B, S>::SendWithRetries(Sender& sender, const TolvikBatch& batch) {
+    sender.request.set_post_data(batch.json.data(), batch.json.size());
+    sender.request.cancelled = &mCancelled;
+    sender.http->setRequest(sender.request);
+
+    double factor = 1;
+    for (std::uint32_t attempt = 0; attempt < mConfig.sendAttempts; ++attempt) {
+        ThrowIfInterrupted();
+        if (TrySend(*sender.http)) {
+            mEventsSent += batch.eventCount;
+            ++mBatchesSent;
+            return true;
+        }
+        mEventsDropped += batch.eventCount;
+        ++mBatchesDropped;
+        Pause(mConfig.sendRetryMinMs * factor, mConfig.sendRetryMaxMs * factor);
+        factor = std::min(factor * 2, kLongestWaitMs);
+    }
+    return false;
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::Pause(double lowMs, double highMs) {
+    const milliseconds length = WholeMilliseconds(random_real(lowMs, highMs));
+
+    // Shutdown cuts one pause short. Skipping them all would burn every attempt of every queued batch on a
+    // server that is away for a moment.
+    std::unique_lock lock(mMutex);
+    mStateChanged.wait_for(lock, length, [this] { return mInterrupt || (mShuttingDown && !mPauseCutShort); });
+    mPauseCutShort = mShuttingDown;
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::ThrowIfInterrupted() const {
+    if (mInterrupt)
+        throw interrupt_thread_exception();
+}
+
+template <typename B, typename S>
+const char* ForegroundBatchingCluster<B, S>::interrupt_thread_exception::what() const noexcept {
+    return "interrupt";
+}
+
+template class ConcurrentQueue<TolvikBatch>;
+template class ForegroundBatchingCluster<TolvikBatchStrategy, TolvikSenderStrategy>;
+
+} // namespace mivo::detail

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "mivo/Batching/BatchStrategy.h"
+#include "mivo/Batching/ConcurrentQueue.h"
+#include "mivo/Batching/SenderStrategy.h"
+#include "mivo/MivoCluster.h"
+
+#include <exception>
+#include <thread>
+
+namespace mivo::detail {
+
+/// The cluster that batches on the host's thread and posts from one sender thread. That thread leaves
+/// asynchronous signals to the host and never outlives the cluster.
+///
+/// The library holds one instantiation, TolvikCluster.
+template <typename BatchStrategy, typename SenderStrategy>
+class MIVO_EXPORT ForegroundBatchingCluster : public MivoCluster {
+public:
+    /// Carries the sender thread out of its loop after Kill.
+    class interrupt_thread_exception : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    ForegroundBatchingCluster(const AsyncClusterConfig& config, const BatchStrategy& batch,
+                              const SenderStrategy& senderStrategy);
+    ~ForegroundBatchingCluster() override;
+
+    bool IsActive() const override;
+    bool Collect(const MivoEvent& event) override;
+    void Update() override;
+    bool Connect() override;
+    void Shutdown(unsigned long long milliseconds) override;
+    void Kill() override;
+
+    std::uint32_t getBatchesQueued() const override;
+    std::uint32_t getBatchesSent() const override;
+    std::uint32_t getBatchesDropped() const override;
+    std::uint32_t getEventsCollected() const override;
+    std::uint32_t getEventsSent() const override;
+    std::uint32_t getEventsDropped() const override;
+
+    /// Closes the open batch, queues it if there is room, and starts the flush interval anew.
+    void pushBatch();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    using Sender = typename SenderStrategy::Sender;
+
+    void RestartFlushInterval();
+    /// Ends collecting, sets the flag and wakes the sender wherever it waits.
+    void Stop(std::atomic<bool>& flag);
+
+    // The sender thread.
+    void send_run();
+    void SendUntilShutdown();
+    bool SendWithRetries(Sender& sender, const TolvikBatch& batch);
+    void Pause(double lowMs, double highMs);
+    void ThrowIfInterrupted() const;
+
+    const AsyncClusterConfig mConfig;
+    const SenderStrategy mSenderStrategy;
+    ConcurrentQueue<TolvikBatch> mQueue;
+
+    // The host's thread only.
+    BatchStrategy mBatch;
+    Clock::time_point mFlushDeadline;
+    std::thread mThread;
+    bool mThreadKilled = false;
+
+    // The sender thread only.
+    bool mPauseCutShort = false;
+
+    std::atomic<bool> mActive = false;
+    std::atomic<bool> mCancelled = false; ///< Breaks off the post in progress.
+
+    // Never cleared. They are set under mMutex, so that no waiter on mStateChanged misses them.
+    std::atomic<bool> mShuttingDown = false;
+    std::atomic<bool> mInterrupt = false;
+    std::atomic<bool> mFinished = false;
+    std::mutex mMutex;
+    std::condition_variable mStateChanged;
+
+    std::atomic<std::uint32_t> mBatchesQueued = 0;
+    std::atomic<std::uint32_t> mBatchesSent = 0;
+    std::atomic<std::uint32_t> mBatchesDropped = 0;
+    std::atomic<std::uint32_t> mEventsCollected = 0;
+    std::atomic<std::uint32_t> mEventsSent = 0;
+    std::atomic<std::uint32_t> mEventsDropped = 0;
+};
+
+extern template class ConcurrentQueue<TolvikBatch>;
+extern template class ForegroundBatchingCluster<TolvikBatchStrategy, TolvikSenderStrategy>;
+
+using TolvikCluster = ForegroundBatchingCluster<TolvikBatchStrategy, TolvikSenderStrategy>;
+
+} // namespace mivo::detail

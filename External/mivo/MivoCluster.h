@@ -1,0 +1,57 @@
+#pragma once
+
+#include "mivo/Config.h"
+#include "mivo/mivo_interface.h"
+
+namespace mivo {
+
+/// Collects events into batches, which a thread of its own posts. Its life runs one way: Connect, collect,
+/// then Shutdown or Kill.
+///
+/// Call it from one thread at a time. Standard exceptions are logged and do not reach the caller.
+class MIVO_EXPORT MivoCluster {
+public:
+    /// Loses what has not been sent and waits for the sender thread. A post in progress is broken off, which
+    /// takes up to about a second.
+    virtual ~MivoCluster();
+
+    /// Whether events are being collected.
+    virtual bool IsActive() const = 0;
+    /// Adds the event to the open batch and never waits for the network. False when the cluster is not
+    /// active, or when the event is too large for any batch.
+    virtual bool Collect(const MivoEvent& event) = 0;
+    /// Closes the open batch once the flush interval has passed. There is no timer: call this now and then.
+    virtual void Update() = 0;
+
+    /// Starts the sender thread and returns IsActive. A second call only adds a warning.
+    virtual bool Connect() = 0;
+    /// Ends collecting, gives the sender up to that long to post what there is, and kills it if it was still
+    /// running at the call. A retry that is waiting for its turn is made at once.
+    virtual void Shutdown(unsigned long long milliseconds) = 0;
+    /// Ends collecting and returns at once. The sender starts no further attempt. Killing it twice is logged
+    /// as an error.
+    virtual void Kill() = 0;
+
+    /// Every closed batch, also one that found the queue full.
+    virtual std::uint32_t getBatchesQueued() const = 0;
+    virtual std::uint32_t getBatchesSent() const = 0;
+    /// Grows with each failed attempt, whether or not a later one succeeds.
+    virtual std::uint32_t getBatchesDropped() const = 0;
+    virtual std::uint32_t getEventsCollected() const = 0;
+    virtual std::uint32_t getEventsSent() const = 0;
+    /// Grows by a batch's events with each failed attempt.
+    virtual std::uint32_t getEventsDropped() const = 0;
+};
+
+// The process-wide cluster, for one thread at a time.
+
+/// Makes sure of a logger and creates the cluster, not yet connected. False when the configuration is not
+/// enabled, or after a logged failure. An earlier cluster is let go of as it is, neither stopped nor deleted.
+MIVO_EXPORT bool InitializeTolvik(const TolvikConfig& config);
+/// Deletes the cluster and returns to the default logger; call it before the process exits. A cluster that
+/// is still active gets a warning and ten seconds to shut down.
+MIVO_EXPORT void CleanupTolvik();
+/// Null when there is none.
+MIVO_EXPORT MivoCluster* GetTolvikCluster();
+
+} // namespace mivo

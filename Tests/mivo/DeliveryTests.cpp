@@ -1,0 +1,171 @@
+#include "RecordedLog.h"
+#include "Support/Allocations.h"
+#include "Support/Certificates.h"
+#include "Support/WebServer.h"
+#include "mivo/MivoCluster.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+// The whole road: the process-wide cluster, libcurl and a real server.
+
+namespace mivo {
+namespace {
+
+using namespace Zorv::Testing;
+using namespace testing;
+using nlohmann::json;
+
+class MivoDelivery : public Test {
+protected:
+    MivoDelivery() {
+        config.hostname = "host";
+        config.application = "game";
+        config.sendRetryMinMs = config.sendRetryMaxMs = 1;
+    }
+
+    ~MivoDelivery() override { CleanupTolvik(); }
+
+    MivoCluster& Connect(const WebServer& server) {
+        config.endpoint.url = server.Url();
+        EXPECT_TRUE(InitializeTolvik(config));
+        EXPECT_TRUE(GetTolvikCluster()->Connect());
+        return *GetTolvikCluster();
+    }
+
+    RecordedLog log;
+    TolvikConfig config;
+};
+
+TEST_F(MivoDelivery, AHundredThousandEventsArriveOnceEachAndInOrder) {
+    constexpr int kEvents = 100'000;
+    const WebServer server;
+    config.maxQueuedBatches = 1000;
+    MivoCluster& cluster = Connect(server);
+    MivoEvent event("tick");
+    for (int i = 0; i < kEvents; ++i) {
+        event.set("n", std::to_string(i));
+        ASSERT_TRUE(cluster.Collect(event));
+    }
+    cluster.Shutdown(100'000);
+
+    int next = 0;
+    for (const std::string& body : server.Bodies()) {
+        for (const json& received : json::parse(body))
+            ASSERT_EQ(received.at("n").get<std::string>(), std::to_string(next++));
+    }
+    EXPECT_EQ(next, kEvents);
+    EXPECT_EQ(cluster.getEventsSent(), kEvents);
+    EXPECT_EQ(cluster.getBatchesSent(), 334);
+    EXPECT_THAT(log.Take(), IsEmpty());
+}
+
+TEST_F(MivoDelivery, AnyTextReadsBackAsItWasGiven) {
+    std::string text = "\xC3\xA9\xF0\x9F\x8E\xAE";
+    for (int byte = 1; byte < 128; ++byte)
+        text += static_cast<char>(byte);
+    std::string cleaned = text;
+    cleanString(cleaned);
+
+    const WebServer server;
+    config.hostname = config.application = text;
+    MivoEvent event(text + '\0');
+    event.add(text, text);
+    event.add("\xEF\xBF\xBD" + std::string(1, '\0') + "cut", "lost");
+    Connect(server).Collect(event);
+    GetTolvikCluster()->Shutdown(100'000);
+
+    const json expected = {{"messageType", text + '\0'},
+                           {"timestamp", std::to_string(event.getTimestamp())},
+                           {"hostname", text},
+                           {"application", text},
+                           {text, cleaned},
+                           {"\xEF\xBF\xBD", "cut"}};
+    EXPECT_EQ(json::parse(server.Bodies().at(0)).dump(), json::array({expected}).dump());
+}
+
+TEST_F(MivoDelivery, AfterAnErrorADropAndAStallTheRetryDeliversTheSameBytes) {
+    CertificateAuthority authority;
+    const WebServer server("500 drop stall", authority.Issue());
+    config.endpoint.certificates = {authority.Root()};
+    MivoCluster& cluster = Connect(server);
+    MivoEvent event("large");
+    event.add("filler", std::string(400'000, 'x'));
+    cluster.Collect(event);
+    cluster.Collect(event);
+    EXPECT_THAT(MillisecondsTaken([&] { cluster.Shutdown(100'000); }), AllOf(Ge(4900), Lt(30'000)));
+
+    const std::vector<std::string> bodies = server.Bodies();
+    ASSERT_EQ(bodies.size(), 4);
+    const std::string& whole = bodies.back();
+    EXPECT_EQ(json::parse(whole).size(), 2);
+    EXPECT_TRUE(bodies == (std::vector{whole, whole.substr(0, whole.size() / 2), whole, whole}));
+    EXPECT_EQ(cluster.getEventsSent(), 2);
+    EXPECT_EQ(cluster.getBatchesDropped(), 3);
+    EXPECT_THAT(log.Take(), ElementsAre("E curl_easy_perform failed: HTTP response code said error",
+                                        StartsWith("E curl_easy_perform failed: "),
+                                        "E curl_easy_perform failed: Timeout was reached"));
+}
+
+TEST_F(MivoDelivery, AStalledServerHoldsUpNeitherShutdownNorCleanup) {
+    const WebServer server("stall");
+    config.maxEventsPerBatch = 1;
+    MivoCluster& cluster = Connect(server);
+    cluster.Collect(MivoEvent("t"));
+    ASSERT_TRUE(Eventually([&] { return server.Bodies().size() == 1; }));
+
+    cluster.Shutdown(50);
+    EXPECT_EQ(log.Count(), 0) << "Shutdown waited for the post to end";
+    CleanupTolvik();
+    EXPECT_THAT(log.Take(), ElementsAre(HasSubstr("aborted by an application callback"),
+                                        "W send_run thread was interrupted: interrupt"));
+}
+
+TEST_F(MivoDelivery, CleanupOfAnActiveClusterWarnsAndDelivers) {
+    const WebServer server;
+    Connect(server).Collect(MivoEvent("last"));
+    CleanupTolvik();
+    EXPECT_EQ(GetTolvikCluster(), nullptr);
+    EXPECT_THAT(server.Bodies(), ElementsAre(HasSubstr("last")));
+    EXPECT_THAT(log.Take(), ElementsAre("W CleanupTolvik, cluster is still active"));
+    EXPECT_TRUE(log.WasReleased());
+}
+
+TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
+    config.enabled = false;
+    EXPECT_FALSE(InitializeTolvik(config));
+    config.enabled = true;
+    {
+        AllocationWatch watch;
+        watch.failAt = 1;
+        EXPECT_FALSE(InitializeTolvik(config));
+    }
+    EXPECT_EQ(GetTolvikCluster(), nullptr);
+
+    ASSERT_TRUE(InitializeTolvik(config));
+    const std::unique_ptr<MivoCluster> earlier(GetTolvikCluster());
+    ASSERT_TRUE(InitializeTolvik(config));
+    EXPECT_NE(GetTolvikCluster(), earlier.get());
+    EXPECT_FALSE(GetTolvikCluster()->IsActive());
+    GetTolvikCluster()->Shutdown(1'000'000);
+    CleanupTolvik();
+    EXPECT_THAT(log.Take(), ElementsAre("E InitializeTolvik, uncaught exception: std::bad_alloc"));
+}
+
+TEST(MivoExports, AProgramNeedsOnlyTheSharedLibrary) {
+    for (const std::string ending : {"cleanup", "exit"}) {
+        const WebServer server;
+        setenv("HOST_PROGRAM", BuiltFile("bin/TelemetryHost").c_str(), 1);
+        const std::string output = RunCommand("\"$HOST_PROGRAM\" " + server.Url() + " " + ending);
+
+        const std::string batch = server.Bodies().at(1);
+        EXPECT_EQ(json::parse(batch).at(0).at("draw").get<std::string>(), "2.0000");
+        const std::string event = batch.substr(1, batch.size() - 2) + "\n";
+        const std::string released = "logger released\n";
+        EXPECT_EQ(output, "no logger yet\nhost: own logger\n" +
+                              (ending == "exit" ? event + released : released + event));
+    }
+}
+
+} // namespace
+} // namespace mivo
