@@ -1,5 +1,6 @@
 #include "ZorvConcurrency/MultiProcess/Thread.h"
 
+#include "ZorvPlatform/SignalStack.h"
 #include "ZorvPlatform/Threads.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 
@@ -22,6 +23,7 @@ struct StartRecord {
 };
 
 void* RunThread(void* argument) {
+    Platform::SignalStack signalStack;
     const std::unique_ptr<StartRecord> record(static_cast<StartRecord*>(argument));
     threadSetCurrentName(record->params.shortName);
     record->entry(record->argument);

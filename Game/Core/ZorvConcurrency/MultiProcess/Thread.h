@@ -37,7 +37,8 @@ struct ThreadParams {
 
 /// A running or finished thread, made by threadCreate. Any thread may operate on it.
 ///
-/// The thread takes no asynchronous signals; those stay with the host's threads.
+/// The thread takes no asynchronous signals; those stay with the host's threads. It has a signal stack,
+/// so the crash handler also catches an overflow of its own stack.
 class Thread {
 public:
     /// Detaches a thread that was not joined; it runs on.
