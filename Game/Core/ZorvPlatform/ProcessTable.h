@@ -29,4 +29,7 @@ std::optional<std::vector<ProcessEntry>> ListProcesses();
 std::string ExecutablePathOf(pid_t id);
 std::string OwnExecutablePath();
 
+/// Whether a debugger or another tracer is attached to this process.
+bool IsBeingTraced();
+
 } // namespace Zorv::Platform

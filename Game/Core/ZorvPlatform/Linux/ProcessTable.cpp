@@ -1,6 +1,7 @@
 #include "ZorvPlatform/ProcessTable.h"
 
 #include "ZorvPlatform/Descriptor.h"
+#include "ZorvPlatform/Linux/LineReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,12 @@ std::string ExecutablePathOf(pid_t id) {
 
 std::string OwnExecutablePath() {
     return ReadExecutableLink("/proc/self/exe");
+}
+
+bool IsBeingTraced() {
+    LineReader status("/proc/self/status");
+    const std::string_view tracer = status.FindValue("TracerPid");
+    return !tracer.empty() && tracer != "0";
 }
 
 } // namespace Zorv::Platform
