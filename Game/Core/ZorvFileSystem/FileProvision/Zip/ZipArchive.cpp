@@ -1,0 +1,212 @@
+#include "ZorvFileSystem/FileProvision/Zip/ZipArchive.h"
+
+#include "ZorvFileSystem/Compression/Inflater.h"
+#include "ZorvPlatform/CrcFolding.h"
+#include "ZorvStandard/ByteReader.h"
+
+#include <zlib.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Zorv::File {
+namespace {
+
+constexpr std::string_view kFileSignature = "PK";
+constexpr std::string_view kLocalSignature = "PK\3\4";
+constexpr std::string_view kCentralSignature = "PK\1\2";
+constexpr std::string_view kEndSignature = "PK\5\6";
+
+constexpr uint32 kLocalHeaderSize = 30;
+constexpr uint32 kEndSearchSize = 399;
+/// An end record with this disk number is not to be believed.
+constexpr uint16 kNoDisk = 9999;
+
+constexpr uint32 kMethodStored = 0;
+constexpr uint32 kMethodDeflate = 8;
+
+/// zlib takes its fast path only while the longest match still fits into the output.
+constexpr uint32 kSpareRoom = 258;
+
+/// The fields from the method to the uncompressed size, which both kinds of header have in this order.
+ZipContentInfo ReadContentInfo(ByteReader& reader) {
+    ZipContentInfo content;
+    content.method = reader.Read<uint16>();
+    reader.Skip(4); // Time and date.
+    content.crc = reader.Read<uint32>();
+    content.compressedSize = reader.Read<uint32>();
+    content.uncompressedSize = reader.Read<uint32>();
+    return content;
+}
+
+/// Whether `available` bytes can hold the content: the test to make before allocating for it.
+bool IsPlausible(const ZipContentInfo& content, uint32 available) {
+    if (content.uncompressedSize > INT32_MAX)
+        return false;
+    if (content.method == kMethodStored)
+        return content.uncompressedSize <= available;
+    return content.method == kMethodDeflate && content.compressedSize <= available &&
+           content.uncompressedSize <= content.compressedSize * Inflater::kMaxExpansion;
+}
+
+uint32 Checksum(std::span<const uint8> bytes) {
+    Platform::CrcBlock block;
+    const std::size_t folded = Platform::FoldForCrc32(bytes, block);
+    const uLong start = folded > 0 ? crc32_z(0, block.data(), block.size()) : 0;
+    return static_cast<uint32>(crc32_z(start, bytes.data() + folded, bytes.size() - folded));
+}
+
+} // namespace
+
+struct ZipArchive::LocalHeader {
+    ZipContentInfo content;
+    uint16 nameLength;
+    uint32 dataOffset; ///< Within the file.
+};
+
+bool ZipArchive::Open(const char* path) {
+    // Non-blocking, so that a FIFO is refused instead of waited for.
+    mFile.Reset(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    std::string start(kFileSignature.size(), '\0');
+    if (!mFile || fstat(mFile.Get(), &status) != 0 || status.st_size > UINT32_MAX ||
+        !ReadAt(0, start.data(), start.size()) || start != kFileSignature) {
+        Close();
+        return false;
+    }
+    mFileSize = static_cast<uint32>(status.st_size);
+    mPath = path;
+
+    if (const std::optional<ZipEndRecord> end = FindEndRecord(); end && end->disk != kNoDisk)
+        ReadCentralDirectory(*end);
+    else
+        ScanLocalHeaders();
+    return true;
+}
+
+std::optional<ZipEndRecord> ZipArchive::FindEndRecord() const {
+    constexpr std::size_t kRecordSize = kEndSignature.size() + sizeof(ZipEndRecord);
+    std::string tail(std::min(mFileSize, kEndSearchSize), '\0');
+    if (tail.size() < kRecordSize || !ReadAt(mFileSize - tail.size(), tail.data(), tail.size()))
+        return std::nullopt;
+    const std::size_t position = tail.rfind(kEndSignature, tail.size() - kRecordSize);
+    if (position == std::string::npos)
+        return std::nullopt;
+    ByteReader reader(tail);
+    reader.Seek(position + kEndSignature.size());
+    return reader.Read<ZipEndRecord>();
+}
+
+void ZipArchive::ReadCentralDirectory(const ZipEndRecord& end) {
+    if (end.directoryOffset >= mFileSize)
+        return;
+    std::vector<uint8> directory(mFileSize - end.directoryOffset);
+    if (!ReadAt(end.directoryOffset, directory.data(), directory.size()))
+        return;
+
+    ByteReader reader(directory);
+    for (uint32 i = 0; i < end.totalEntries && reader.ReadText(4) == kCentralSignature; ++i) {
+        ZipEntry entry;
+        reader.Skip(6); // Versions and flags.
+        entry.content = ReadContentInfo(reader);
+        const auto nameLength = reader.Read<uint16>();
+        const auto extraLength = reader.Read<uint16>();
+        const auto commentLength = reader.Read<uint16>();
+        reader.Skip(8); // Disk and attributes.
+        entry.localHeaderOffset = reader.Read<uint32>();
+        entry.name = reader.ReadText(nameLength);
+        if (reader.Ok())
+            AddEntry(std::move(entry));
+        reader.Skip(extraLength + commentLength);
+    }
+}
+
+void ZipArchive::ScanLocalHeaders() {
+    for (uint64 offset = 0; mEntries.size() < kMaxEntries;) {
+        const std::optional<LocalHeader> header = ReadLocalHeader(offset);
+        if (!header)
+            return;
+        std::string name(header->nameLength, '\0');
+        if (!ReadAt(offset + kLocalHeaderSize, name.data(), name.size()))
+            return;
+        AddEntry({static_cast<uint32>(offset), header->dataOffset, header->content, std::move(name)});
+        offset = uint64{header->dataOffset} + header->content.compressedSize;
+    }
+}
+
+void ZipArchive::AddEntry(ZipEntry entry) {
+    // A name that was cut, by a limit or by a NUL, could pass for another entry's.
+    if (entry.name.size() < kMaxPath && entry.name.find('\0') == std::string::npos)
+        mEntries.push_back(std::move(entry));
+}
+
+std::optional<ZipArchive::LocalHeader> ZipArchive::ReadLocalHeader(uint64 offset) const {
+    uint8 bytes[kLocalHeaderSize];
+    ByteReader reader(bytes);
+    if (!ReadAt(offset, bytes, sizeof bytes) || reader.ReadText(4) != kLocalSignature)
+        return std::nullopt;
+    reader.Skip(4); // Version and flags.
+    const ZipContentInfo content = ReadContentInfo(reader);
+    const auto nameLength = reader.Read<uint16>();
+    const auto extraLength = reader.Read<uint16>();
+    const uint64 dataOffset = offset + kLocalHeaderSize + nameLength + extraLength;
+    if (dataOffset > mFileSize)
+        return std::nullopt;
+    return LocalHeader{content, nameLength, static_cast<uint32>(dataOffset)};
+}
+
+uint32 ZipArchive::GetDataOffset(const ZipEntry& entry) const {
+    const std::atomic_ref dataOffset(entry.dataOffset);
+    if (dataOffset == 0) {
+        const std::optional<LocalHeader> header = ReadLocalHeader(entry.localHeaderOffset);
+        if (header && header->content == entry.content)
+            dataOffset = header->dataOffset;
+    }
+    return dataOffset;
+}
+
+uint32 ZipArchive::ReadEntry(uint32 index, std::vector<uint8>& out) const {
+    if (index >= mEntries.size())
+        return 0;
+    const ZipEntry& entry = mEntries[index];
+    const uint32 size = entry.content.uncompressedSize;
+    const uint32 offset = GetDataOffset(entry);
+    if (size == 0 || offset == 0 || !IsPlausible(entry.content, mFileSize - offset))
+        return 0;
+
+    const std::size_t finalSize = std::max<std::size_t>(out.size(), size);
+    out.resize(std::max<std::size_t>(finalSize, size + kSpareRoom));
+    const bool unpacked =
+        entry.content.method == kMethodStored ? ReadAt(offset, out.data(), size) : InflateEntry(entry, out);
+    out.resize(finalSize);
+    return unpacked && Checksum(std::span(out).first(size)) == entry.content.crc ? size : 0;
+}
+
+bool ZipArchive::InflateEntry(const ZipEntry& entry, std::vector<uint8>& out) const {
+    const ZipContentInfo& content = entry.content;
+    const auto packed = std::make_unique_for_overwrite<uint8[]>(content.compressedSize);
+    if (!ReadAt(GetDataOffset(entry), packed.get(), content.compressedSize))
+        return false;
+    // Some writers leave the stream open after the last byte, so the size and the checksum decide.
+    Inflater inflater(Inflater::Wrapper::None, out.data(), content.uncompressedSize + kSpareRoom);
+    inflater.Feed({packed.get(), content.compressedSize}, true);
+    return inflater.GetProduced() == content.uncompressedSize;
+}
+
+bool ZipArchive::ReadAt(uint64 offset, void* buffer, std::size_t size) const {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t count = pread(mFile.Get(), static_cast<uint8*>(buffer) + done, size - done,
+                                    static_cast<off_t>(offset + done));
+        if (count > 0)
+            done += count;
+        else if (count == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Zorv::File

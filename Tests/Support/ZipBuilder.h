@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ZorvStandard/Types.h"
+
+#include <zlib.h>
+
+#include <string>
+#include <string_view>
+
+namespace Zorv::Testing {
+
+/// The bytes of the numbers, little-endian, one after the other.
+template <typename... Numbers>
+std::string Pack(Numbers... numbers) {
+    std::string bytes;
+    (bytes.append(reinterpret_cast<const char*>(&numbers), sizeof numbers), ...);
+    return bytes;
+}
+
+inline std::string ZlibStream(std::string_view content) {
+    uLongf size = compressBound(content.size());
+    std::string stream(size, '\0');
+    compress(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+             content.size());
+    stream.resize(size);
+    return stream;
+}
+
+/// An entry as it will be written, open to tampering.
+struct ZipItem {
+    static ZipItem Stored(std::string name, std::string_view content) {
+        const auto size = static_cast<uint32>(content.size());
+        const auto crc = static_cast<uint32>(crc32(0, reinterpret_cast<const Bytef*>(content.data()), size));
+        return {std::move(name), 0, crc, size, size, std::string(content)};
+    }
+
+    static ZipItem Deflated(std::string name, std::string_view content) {
+        ZipItem item = Stored(std::move(name), content);
+        const std::string stream = ZlibStream(content);
+        item.method = Z_DEFLATED;
+        item.data = stream.substr(2, stream.size() - 6); // Without zlib's header and checksum.
+        item.compressedSize = static_cast<uint32>(item.data.size());
+        return item;
+    }
+
+    std::string name;
+    uint16 method;
+    uint32 crc;
+    uint32 compressedSize;
+    uint32 size;
+    std::string data;
+};
+
+/// Writes archives that no tool would, and large ones quickly.
+class ZipBuilder {
+public:
+    ZipBuilder& Add(const ZipItem& item) {
+        const std::string common =
+            Pack(uint16{20}, uint16{}, item.method, uint32{}, item.crc, item.compressedSize, item.size,
+                 static_cast<uint16>(item.name.size()), uint16{});
+        mDirectory += "PK\1\2" + Pack(uint16{20}) + common + std::string(10, '\0') +
+                      Pack(static_cast<uint32>(mEntries.size())) + item.name;
+        mEntries += "PK\3\4" + common + item.name + item.data;
+        ++mCount;
+        return *this;
+    }
+
+    /// The local headers with their data, and nothing after them.
+    const std::string& GetEntries() const { return mEntries; }
+
+    std::string Build() const {
+        return mEntries + mDirectory + "PK\5\6" +
+               Pack(uint32{}, mCount, mCount, static_cast<uint32>(mDirectory.size()),
+                    static_cast<uint32>(mEntries.size()), uint16{});
+    }
+
+private:
+    std::string mEntries;
+    std::string mDirectory;
+    uint16 mCount = 0;
+};
+
+} // namespace Zorv::Testing
