@@ -31,6 +31,10 @@ int Inflater::Feed(std::span<const uint8> piece, bool isLast) {
     return isLast ? Z_DATA_ERROR : Z_OK;
 }
 
+uint32 Inflater::GetConsumed() const {
+    return static_cast<uint32>(mStream->total_in);
+}
+
 uint32 Inflater::GetProduced() const {
     return static_cast<uint32>(mStream->total_out);
 }

@@ -26,6 +26,7 @@ public:
     /// incomplete after the last piece.
     int Feed(std::span<const uint8> piece, bool isLast);
 
+    uint32 GetConsumed() const;
     uint32 GetProduced() const;
 
 private:
