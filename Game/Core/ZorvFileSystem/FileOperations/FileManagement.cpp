@@ -61,7 +61,13 @@ void EnsureFileProvidersRegistered() {
     if (gHookHasRun)
         return;
     gHookHasRun = true;
-    ::RegisterRequiredFileProviders();
+    try {
+        ::RegisterRequiredFileProviders();
+    } catch (...) {
+        // Or one failed allocation would leave the process without files for good.
+        gHookHasRun = false;
+        throw;
+    }
 }
 
 IFile* Open(const char* path, const char* mode) {

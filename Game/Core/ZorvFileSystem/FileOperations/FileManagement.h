@@ -41,7 +41,7 @@ void RegisterFileProvider(IFileProvider* provider);
 int RegisterFileProviderIn(FileProviderTable& table, IFileProvider* provider);
 void ClearFileProviders(FileProviderTable& table);
 
-/// Runs the hook unless it has run or is running. The next five functions begin with this.
+/// Runs the hook unless it has returned before or is running. The next five functions begin with this.
 void EnsureFileProvidersRegistered();
 
 /// The file from the first provider that grants the access which `mode` needs and opens the path, or null.
