@@ -1,0 +1,242 @@
+#include "Support/Allocations.h"
+#include "Support/Files.h"
+#include "Support/LogCapture.h"
+#include "Support/MemoryProvider.h"
+#include "Support/Processes.h"
+#include "ZorvFileSystem/Config/Config.h"
+#include "ZorvFileSystem/FileOperations/FileManagement.h"
+#include "ZorvFileSystem/FileOperations/SparseFileProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Zorv {
+namespace {
+
+using namespace std::string_literals;
+using Testing::CountEntries;
+using Testing::InChildProcess;
+using Testing::ReadFile;
+using Testing::WriteFile;
+
+constexpr char kPath[] = "Game.cfg";
+constexpr char kOld[] = "[S]\nk=1\nother=kept";
+constexpr char kNew[] = "[S]\nk=22\nother=kept";
+
+bool Write(const char* path = kPath) {
+    return WriteConfigValue(path, "S", "k", "22");
+}
+
+/// For good: puts a provider in front of the loose files.
+void AskFirst(File::IFileProvider* provider) {
+    File::EnsureFileProvidersRegistered();
+    File::ClearFileProviders(File::GetFileProviderTable());
+    File::RegisterFileProvider(provider);
+    File::RegisterFileProvider(File::SparseFileProvider::GetInstance());
+}
+
+TEST(ConfigWriter, ChangesOneLineAndKeepsTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[Video]\r\nSize = 800 ; old\r\nHeight=600", "[Video]\r\nSize =2\r\nHeight=600"},
+        {" \t[ VIDEO\t]\n\tsize\t=\nSize=9", " \t[ VIDEO\t]\n\tsize\t=2\nSize=9"},
+        {"[Video]\rSize=1", "[Video]\rSize=2"},
+        {"", "\r\n\r\n[Video]\r\nSize=2"},
+        {"[MyVideo]\n[Video2]\n# [Video]\nx=[Video]\n[Video",
+         "[MyVideo]\n[Video2]\n# [Video]\nx=[Video]\n[Video\r\n\r\n[Video]\r\nSize=2"},
+        {"[Video]\nFontSize=1\nSizes=1\n;Size=1\nSize\n",
+         "[Video]\r\nSize=2\nFontSize=1\nSizes=1\n;Size=1\nSize\n"},
+        {"[A]\nSize=1\n[Video]\n\t[B]\nSize=1", "[A]\nSize=1\n[Video]\r\nSize=2\n\t[B]\nSize=1"},
+        {"[Video]\n# [B]\nx=[B]\nSize=1", "[Video]\n# [B]\nx=[B]\nSize=2"},
+        {"[Video] ; note", "[Video]\r\nSize=2 ; note"},
+        {"[Video] x=1", "[Video]\r\nSize=2\r\n x=1"},
+        {"\xEF\xBB\xBF[Video]\nSize=1", "\xEF\xBB\xBF[Video]\nSize=2"},
+        {"[Video]\nSize=1\n\0[B]\nx=1"s, "[Video]\nSize=2\n\0[B]\nx=1"s},
+        {"[B]\nx=\0\n[Video]\nSize=1"s, "[B]\nx=\0\n[Video]\nSize=2"s},
+    };
+    for (const auto& [before, after] : cases) {
+        WriteFile(kPath, before);
+        EXPECT_TRUE(WriteConfigValue(kPath, "Video", "Size", "2"));
+        EXPECT_EQ(ReadFile(kPath), after);
+    }
+}
+
+TEST(ConfigWriter, RefusesTextsThatWouldChangeOtherSettings) {
+    WriteFile(kPath, kOld);
+    Testing::LogCapture log("#L|#G|#M");
+    const std::array<std::string, 3> cases[] = {
+        {"S\n", "k", "v"},  {"S]", "k", "v"},         {"S", "a\rk", "v"}, {"S", "k=", "v"},
+        {"S", "k[0]", "v"}, {"S", "k", "v\nother=1"}, {"S", "k", "\r"},
+    };
+    for (const auto& [section, key, value] : cases) {
+        EXPECT_FALSE(WriteConfigValue(kPath, section.c_str(), key.c_str(), value.c_str()));
+        EXPECT_EQ(log.TakeText(), " ERROR|DBG;DSK|Failed to write value " + value + " for " + key + ":" +
+                                      section + " in Game.cfg.\n");
+    }
+    EXPECT_FALSE(WriteConfigValue(kPath, "S", "k", nullptr));
+    EXPECT_FALSE(Write(""));
+    EXPECT_EQ(ReadFile(kPath), kOld);
+    EXPECT_EQ(CountEntries("."), 1);
+}
+
+TEST(ConfigWriter, FindsPathsInAnyCaseAndCreatesThemAsSpelled) {
+    std::filesystem::create_directories("Opt/Game/Empty.cfg");
+    const std::string path = Testing::Absolute("opt\\GAME//Config/Game.cfg");
+    EXPECT_TRUE(WriteConfigInt(path.c_str(), "S", "k", 1));
+    EXPECT_TRUE(Write("OPT/game/config/game.CFG"));
+    EXPECT_EQ(ReadFile("Opt/Game/Config/Game.cfg"), "\r\n\r\n[S]\r\nk=22");
+    EXPECT_EQ(GetConfigInt(path.c_str(), "S", "k", 0, false), 22);
+    EXPECT_EQ(CountEntries(".") + CountEntries("Opt") + CountEntries("Opt/Game/Config"), 3);
+
+    EXPECT_TRUE(Write("Opt/Game/Empty.cfg"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("Opt/Game/Empty.cfg"));
+}
+
+TEST(ConfigWriter, TheNextReadOfThatPathSeesTheValue) {
+    WriteFile("seen.cfg", kOld);
+    for (const auto& [path, value] : {std::pair("seen.cfg", 2), {"SEEN.CFG", 3}}) {
+        EXPECT_EQ(GetConfigInt(path, "S", "k", 0, false), value - 1);
+        EXPECT_TRUE(WriteConfigInt(path, "S", "k", value));
+        EXPECT_EQ(GetConfigInt(path, "S", "k", 0, false), value);
+    }
+}
+
+TEST(ConfigWriter, KeepsPermissionsAndLinks) {
+    WriteFile("real/file", kOld);
+    chmod("real/file", 0640);
+    std::filesystem::create_symlink("real/file", kPath);
+    EXPECT_TRUE(Write());
+    EXPECT_TRUE(std::filesystem::is_symlink(kPath));
+    EXPECT_EQ(ReadFile("real/file"), kNew);
+    EXPECT_EQ(Testing::PermissionsOf("real/file"), 0640u);
+}
+
+/// For good: makes the kernel answer that system call with an I/O error.
+void FailSystemCall(uint32 number) {
+    sock_filter steps[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog filter = {std::size(steps), steps};
+    ASSERT_EQ(prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L), 0);
+    ASSERT_EQ(prctl(PR_SET_SECCOMP, long{SECCOMP_MODE_FILTER}, &filter), 0);
+}
+
+TEST(ConfigWriter, AFailureAtAnyStepLeavesTheOldFileAndNoOther) {
+    std::vector<std::function<void()>> obstacles = {
+        [] { Testing::LimitFileSize(0); },   [] { Testing::LimitFileSize(sizeof kNew - 2); },
+        [] { chmod("cfg/Game.cfg", 0444); }, [] { chmod("cfg/Game.cfg", 0200); },
+        [] { chmod("cfg", 0555); },
+    };
+    for (const uint32 call : {SYS_openat, SYS_fchmod, SYS_read, SYS_fsync, SYS_close})
+        obstacles.emplace_back([call] { FailSystemCall(call); });
+    obstacles.emplace_back([] {
+#ifdef SYS_rename
+        FailSystemCall(SYS_rename);
+#endif
+        FailSystemCall(SYS_renameat);
+    });
+
+    for (const std::function<void()>& obstruct : obstacles) {
+        InChildProcess([&] {
+            Testing::DropPrivileges();
+            WriteFile("cfg/Game.cfg", kOld);
+            Testing::LogCapture log;
+            obstruct();
+            EXPECT_FALSE(Write("cfg/Game.cfg"));
+            EXPECT_EQ(log.TakeText(), "Failed to write value 22 for k:S in cfg/Game.cfg.\n");
+        });
+        chmod("cfg", 0755);
+        chmod("cfg/Game.cfg", 0644);
+        EXPECT_EQ(ReadFile("cfg/Game.cfg"), kOld);
+        EXPECT_EQ(CountEntries("cfg"), 1);
+        std::filesystem::remove_all("cfg");
+    }
+}
+
+TEST(ConfigWriter, RunningOutOfMemoryLeavesTheOldFileOrTheNew) {
+    for (long failAt = 1;; ++failAt) {
+        WriteFile(kPath, kOld);
+        try {
+            Testing::AllocationWatch watch;
+            watch.failAt = failAt;
+            Write();
+            break;
+        } catch (const std::bad_alloc&) {
+            const std::string bytes = ReadFile(kPath);
+            ASSERT_TRUE(bytes == kOld || bytes == kNew) << failAt;
+            ASSERT_EQ(CountEntries("."), 1);
+        }
+    }
+    EXPECT_EQ(ReadFile(kPath), kNew);
+}
+
+/// Kills a writing child when it has entered or left system calls that often. False when it finished earlier.
+bool KillWriterAfter(int stops) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 && raise(SIGSTOP) == 0)
+            Write();
+        raise(SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) == child && WIFSTOPPED(status) && stops-- > 0)
+        ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+    if (!WIFSTOPPED(status))
+        return false;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return true;
+}
+
+TEST(ConfigWriter, AKillAtAnySystemCallLeavesTheOldFileOrTheNew) {
+    for (const bool exists : {true, false}) {
+        std::string bytes;
+        const std::string expected = exists ? kNew : "\r\n\r\n[S]\r\nk=22";
+        int stops = 0;
+        for (bool killed = true; killed; ++stops) {
+            std::filesystem::remove(kPath);
+            if (exists)
+                WriteFile(kPath, kOld);
+            killed = KillWriterAfter(stops);
+            if (!killed && stops == 0)
+                GTEST_SKIP() << "Tracing a child is not allowed here";
+            bytes = ReadFile(kPath);
+            ASSERT_TRUE(bytes == expected || (exists ? bytes == kOld : !std::filesystem::exists(kPath)))
+                << stops;
+        }
+        EXPECT_EQ(bytes, expected);
+        EXPECT_GT(stops, 10);
+    }
+}
+
+TEST(ConfigWriter, AHostsProviderGetsTheOldBytesBackAfterAFailure) {
+    InChildProcess([] {
+        Testing::MemoryProvider provider;
+        AskFirst(&provider);
+        provider.files[kPath] = kOld;
+        provider.capacity = sizeof kOld - 1;
+        EXPECT_FALSE(Write());
+        EXPECT_EQ(provider.files[kPath], kOld);
+
+        ++provider.capacity;
+        EXPECT_TRUE(Write());
+        EXPECT_EQ(provider.files[kPath], kNew);
+        EXPECT_EQ(GetConfigInt(kPath, "S", "k", 0, true), 22);
+    });
+    EXPECT_EQ(CountEntries("."), 0);
+}
+
+} // namespace
+} // namespace Zorv
