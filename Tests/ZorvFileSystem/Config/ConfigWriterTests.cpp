@@ -6,6 +6,7 @@
 #include "ZorvFileSystem/Config/Config.h"
 #include "ZorvFileSystem/FileOperations/FileManagement.h"
 #include "ZorvFileSystem/FileOperations/SparseFileProvider.h"
+#include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,19 @@ TEST(ConfigWriter, AKillAtAnySystemCallLeavesTheOldFileOrTheNew) {
         EXPECT_EQ(bytes, expected);
         EXPECT_GT(stops, 10);
     }
+}
+
+TEST(ConfigWriter, AnArchiveIsReadButNotWritten) {
+    WriteFile(kPath, kOld);
+    Testing::RunCommand("zip -qXm packed.zip Game.cfg");
+    InChildProcess([] {
+        AskFirst(File::ZipFileProvider::GetInstance());
+        ASSERT_TRUE(File::MountArchive("packed.zip"));
+        EXPECT_FALSE(Write());
+        EXPECT_EQ(GetConfigInt(kPath, "S", "k", 0, true), 1);
+        EXPECT_EQ(CountEntries("."), 1);
+        EXPECT_TRUE(Write("loose.cfg"));
+    });
 }
 
 TEST(ConfigWriter, AHostsProviderGetsTheOldBytesBackAfterAFailure) {
