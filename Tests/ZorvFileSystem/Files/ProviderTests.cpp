@@ -1,0 +1,139 @@
+#include "Fixtures.h"
+#include "ZorvFileSystem/FileProvision/Zip/UnpackedFile.h"
+#include "ZorvStandard/DesignPatterns/Singleton.h"
+
+namespace Zorv::File {
+namespace {
+
+using namespace Testing;
+
+/// Answers as it is told to. The one byte in its files is its letter.
+struct ScriptedProvider final : IFileProvider {
+    explicit ScriptedProvider(uint8 ownLetter = '?') : letter(ownLetter) {}
+
+    IFile* Open(const char* path, const char*) override {
+        return opens ? CreateUnpackedFile(path, {letter}) : nullptr;
+    }
+    int Access(const char*, FileAccessFlags flags) override {
+        askedAccess = flags;
+        return access;
+    }
+    FileIteratorBase* CreateIterator(const char*, IteratorFlags) override { return nullptr; }
+    bool MountArchive(const char* path) override {
+        offered = path;
+        return saysYes;
+    }
+    bool GetStatusFlag() override { return saysYes; }
+
+    uint8 letter;
+    bool opens = true;
+    int access = 0;
+    bool saysYes = false;
+    FileAccessFlags askedAccess = -1;
+    std::string offered;
+};
+
+TEST(FileProviders, TheLibrarysHookRegistersTheDiskAlone) {
+    EXPECT_EQ(Access(".", kAccessExists), 0);
+    EXPECT_EQ(GetFileProviderTable().count, 1);
+    EXPECT_EQ(GetFileProviderTable().providers[0], Disk());
+    EXPECT_DEATH(Zorv::RegisterRequiredFileProviders(), "need to be implemented in application");
+}
+
+TEST(FileProviders, ATableHoldsFourDistinctProviders) {
+    ScriptedProvider providers[5];
+    FileProviderTable table;
+    for (const int number : {0, 0, 1, 2, 1, 3, 4, 3})
+        EXPECT_EQ(RegisterFileProviderIn(table, &providers[number]), number);
+    EXPECT_EQ(table.count, 4);
+    ClearFileProviders(table);
+    EXPECT_EQ(RegisterFileProviderIn(table, &providers[4]), 0);
+    EXPECT_EQ(table.count, 1);
+}
+
+TEST(FileProviders, TheModeDecidesTheAccessAskedFor) {
+    ScriptedProvider provider;
+    const ProviderScope scope{&provider};
+    for (const auto& [mode, flags] :
+         {std::pair("r", 4), {"rb+", 4}, {"r+b", 6}, {"w", 2}, {"w+", 2}, {"a", 2}, {"", 0}}) {
+        Close(Open("f", mode));
+        EXPECT_EQ(provider.askedAccess, flags) << mode;
+    }
+}
+
+TEST(FileProviders, AreAskedInOrder) {
+    ScriptedProvider first('1'), second('2');
+    const ProviderScope scope{&first, &second};
+    EXPECT_EQ(ContentOf(Open("f", "r")), "1");
+
+    first.access = -1;
+    EXPECT_EQ(ContentOf(Open("f", "r")), "2");
+    EXPECT_EQ(ContentOf(OpenUnchecked("f", "r")), "1");
+    EXPECT_EQ(Access("f", kAccessRead), 0);
+    second.access = -7;
+    EXPECT_EQ(Access("f", kAccessRead), -7);
+    EXPECT_EQ(Open("f", "r"), nullptr);
+
+    first.access = second.access = 0;
+    first.opens = false;
+    EXPECT_EQ(ContentOf(Open("f", "r")), "2");
+    EXPECT_EQ(ContentOf(OpenUnchecked("f", "r")), "2");
+
+    EXPECT_FALSE(MountArchive("a") || AnyProviderStatusFlag());
+    first.saysYes = true;
+    EXPECT_TRUE(MountArchive("b") && AnyProviderStatusFlag());
+    EXPECT_EQ(second.offered, "b");
+
+    const ProviderScope none{};
+    EXPECT_EQ(Access(".", kAccessExists), -1);
+    EXPECT_FALSE(Open("f", "r") || OpenUnchecked("f", "r") || MountArchive("a") || AnyProviderStatusFlag());
+}
+
+TEST(FileProviders, UseAfterTheCleanUpThrowsOnce) {
+    InChildProcess([] {
+        Disk();
+        Singleton<SparseFileProvider>::Destroy();
+        EXPECT_THAT(Disk,
+                    testing::ThrowsMessage<std::logic_error>(testing::StrEq("Dead Reference Detected")));
+        EXPECT_EQ(Disk()->Access(".", kAccessExists), 0);
+    });
+}
+
+TEST(LooseFiles, ReadAndWriteAsStdioDoes) {
+    WriteFile("dir/f.txt", "one\r\ntwo\n");
+    IFile* file = Open("dir\\f.txt", "r+b");
+    ASSERT_TRUE(file && file->IsOpen());
+    EXPECT_STREQ(GetName(file), "dir\\f.txt");
+    EXPECT_STREQ(GetName(nullptr), "???");
+
+    char line[16];
+    EXPECT_STREQ(Gets(line, sizeof line, file), "one\r\n");
+    EXPECT_EQ(file->Read(line, 3, 2), 1u);
+    EXPECT_TRUE(Eof(file));
+    EXPECT_EQ(Write("end", 1, 3, file), 3u);
+
+    EXPECT_EQ(Seek(file, 2, SEEK_SET), 0);
+    EXPECT_EQ(GetSize(file), 12);
+    EXPECT_EQ(Tell(file), 2);
+    EXPECT_EQ(file->GetSize(), 9u);
+    Close(file);
+    EXPECT_EQ(ReadFile("dir/f.txt"), "one\r\ntwo\nend");
+
+    EXPECT_EQ(Open("dir", "r"), nullptr);
+    EXPECT_EQ(Open("new", "w"), nullptr) << "A missing file grants no access";
+    Close(OpenUnchecked("new", "w"));
+    EXPECT_TRUE(IsFile("new"));
+}
+
+TEST(LooseFiles, GetDataHoldsTheContentAndATerminator) {
+    for (const std::size_t size : {0, 10, 200'000}) {
+        WriteFile("f", RandomBytes(size));
+        const std::unique_ptr<IFile> file(Open("f", "rb"));
+        const char* data = file->GetData();
+        EXPECT_TRUE(std::string(data, size + 1) == RandomBytes(size) + '\0') << size;
+        EXPECT_EQ(file->GetData(), data);
+    }
+}
+
+} // namespace
+} // namespace Zorv::File
