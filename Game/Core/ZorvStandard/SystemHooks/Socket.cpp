@@ -132,8 +132,11 @@ bool Socket::Select(std::vector<Socket>& read, std::vector<Socket>& write, uint3
 }
 
 int ResolveHostIPv4(sockaddr_in& out, const char* host, int port) {
+    // Empty hints, not null: for null the resolver leaves out the address families that no network
+    // interface has, so that even "127.0.0.1" fails on a machine that is online through IPv6 only.
+    const addrinfo hints{};
     addrinfo* first = nullptr;
-    if (const int error = getaddrinfo(host, std::to_string(port).c_str(), nullptr, &first))
+    if (const int error = getaddrinfo(host, std::to_string(port).c_str(), &hints, &first))
         return error;
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owner(first, freeaddrinfo);
     for (const addrinfo* entry = first; entry; entry = entry->ai_next) {
