@@ -1,6 +1,7 @@
 #include "ZorvConcurrency/MultiProcess/Thread.h"
 
 #include "Support/Processes.h"
+#include "Support/Sanitizers.h"
 #include "ZorvConcurrency/MultiProcess/Semaphore.h"
 
 #include <gtest/gtest.h>
@@ -68,31 +69,45 @@ TEST(Threads, ADetachedThreadRunsOnAndGoesAway) {
 TEST(Threads, TerminateUnwindsABlockedThread) {
     Event never(true, false);
     EventMultiWaitable neverEither(true, false);
-    const std::function<void()> blockers[] = {
-        // Not a sleep: the thread sanitizer stops seeing the locks of a thread cancelled in one.
-        [] {
-            for (;; threadYield())
-                pthread_testcancel();
-        },
+    Semaphore empty;
+    semaphoreCreate(empty, 0);
+    std::vector<std::function<void()>> blockers = {
         [&] { never.Wait(-1); },
         [&] { neverEither.Wait(-1); },
+        [&] { semaphoreTimedWait(empty, 60'000); },
     };
+    // The thread sanitizer stops seeing the locks of a thread that is cancelled in a sleep.
+    if (!kThreadSanitizer)
+        blockers.emplace_back([] { threadSleep(60'000); });
     for (const auto& block : blockers) {
-        std::atomic<bool> unwound = false;
-        std::function<void()> body = [&] {
-            const std::shared_ptr<void> onExit(nullptr, [&](void*) { unwound = true; });
-            block();
-        };
-        const auto thread = Start(body);
-        EXPECT_EQ(threadTerminate(thread.get()), 0);
-        EXPECT_EQ(threadTimedJoin(thread.get(), 20'000), 0);
-        EXPECT_TRUE(unwound);
+        // Both before it reaches the wait and, most likely, inside it.
+        for (const uint32 headStartMs : {0, 20}) {
+            std::atomic<bool> unwound = false;
+            std::function<void()> body = [&] {
+                const std::shared_ptr<void> onExit(nullptr, [&](void*) { unwound = true; });
+                block();
+            };
+            const auto thread = Start(body);
+            threadSleep(headStartMs);
+            EXPECT_EQ(threadTerminate(thread.get()), 0);
+            EXPECT_EQ(threadTimedJoin(thread.get(), 20'000), 0);
+            EXPECT_TRUE(unwound);
+        }
     }
     // Neither event still holds a lock or a waiter of the dead threads.
     EXPECT_TRUE(never.Set() && neverEither.Set());
 }
 
-TEST(Threads, LocalSlotsAreNeverZeroAndHoldAValueForEachThread) {
+TEST(Threads, ALocalSlotIsNeverZeroEvenWhenTheSystemOffersIt) {
+    InChildProcess([] {
+        // The test framework or a sanitizer took that key long ago.
+        pthread_key_delete(0);
+        const ThreadLocalKey key = threadLocalCreate();
+        _exit(key == 0 || !threadLocalSet(key, nullptr));
+    });
+}
+
+TEST(Threads, LocalSlotsHoldAValueForEachThread) {
     const ThreadLocalKey key = threadLocalCreate();
     ASSERT_NE(key, 0u);
     int value = 0;

@@ -1,6 +1,8 @@
 #include "Support/Allocations.h"
 #include "Support/Files.h"
 #include "Support/LogCapture.h"
+#include "Support/Sanitizers.h"
+#include "ZorvConcurrency/MultiProcess/Thread.h"
 #include "ZorvLogging/Targets/FileLogTarget.h"
 #include "ZorvLogging/Targets/PipeLogTarget.h"
 #include "ZorvPlatform/Descriptor.h"
@@ -50,6 +52,19 @@ TEST(LogTargets, FiltersApplyThroughTheTable) {
     EXPECT_FALSE(table->IsRegistered(table));
 }
 
+TEST(LogTargets, StandardOutputTakesTheGeneralGroupOnceRegistered) {
+    IZorvLogTarget* table = Logger::GetStdOutTarget();
+    testing::internal::CaptureStdout();
+    Log(kLogWarn, kLogGroupGEN, "not registered");
+    table->Register(table);
+    table->Register(table);
+    Log(kLogWarn, kLogGroupGEN | kLogGroupDBG, "excluded");
+    Log(kLogWarn, kLogGroupNET, "not included");
+    Log(kLogWarn, kLogGroupGEN, "once");
+    table->Unregister(table);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "once\n");
+}
+
 TEST(LogTargets, FileIsNamedFromTheTimeAndWrittenAtOnceWithoutAllocating) {
     Logger::FileLogTarget target;
     target.Open(BareLinesTo("logs\\#D_#D.txt"));
@@ -95,6 +110,27 @@ TEST(LogTargets, PipeOutlivesItsReader) {
     reader.Reset();
     Log(kLogWarn, kLogGroupGEN, "unheard");
     target.Close();
+}
+
+TEST(LogTargets, AThreadTerminatedInsideAWriteLeavesTheLoggerUsable) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "The address sanitizer keeps the guard zones of frames that a cancellation unwinds";
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    Platform::UniqueDescriptor idleReader(open("pipe", O_RDONLY | O_NONBLOCK));
+    LogCapture log;
+    Logger::PipeLogTarget target;
+    target.Open(BareLinesTo("pipe"));
+    const ThreadEntry flood = [](void*) {
+        for (;;)
+            Log(kLogWarn, kLogGroupGEN, "%4000d", 1);
+    };
+    const std::unique_ptr<Thread> thread(threadCreate(flood, nullptr, ThreadParams("Flood")));
+    EXPECT_EQ(threadTerminate(thread.get()), 0);
+    ASSERT_EQ(threadTimedJoin(thread.get(), 20'000), 0);
+
+    idleReader.Reset();
+    Log(kLogWarn, kLogGroupGEN, "afterwards");
+    EXPECT_THAT(log.TakeText(), testing::EndsWith("1\nafterwards\n"));
 }
 
 TEST(LogTargets, PipeOpensOnDemandAndLeavesWhenItCannot) {

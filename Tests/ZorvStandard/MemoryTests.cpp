@@ -1,4 +1,5 @@
 #include "Support/Allocations.h"
+#include "Support/Sanitizers.h"
 #include "ZorvStandard/SystemHooks/MemoryFunctions.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ TEST(Memory, EveryOperatorAndFunctionGoesThroughTheHooks) {
     EXPECT_EQ(releases, 10);
 }
 
+#ifdef __cpp_sized_deallocation
+TEST(Memory, SizedDeletesGoThroughTheHooks) {
+    AllocationWatch watch;
+    operator delete(operator new(8), 8);
+    operator delete[](operator new[](8), 8);
+    operator delete(operator new(8, kAlignment), 8, kAlignment);
+    operator delete[](operator new[](8, kAlignment), 8, kAlignment);
+    EXPECT_EQ(watch.releases, 4);
+}
+#endif
+
 TEST(Memory, FreeHookAlsoGetsNullUntilTheHooksAreCleared) {
     int calls = 0;
     const FreeHook hook = [](void*, void* counter) { ++*static_cast<int*>(counter); };
@@ -57,6 +69,8 @@ TEST(Memory, SizesThatOverflowFailInsteadOfWrapping) {
 }
 
 TEST(Memory, WithoutHooksAHugeRequestStaysWhole) {
+    if (Testing::kAddressSanitizer || Testing::kThreadSanitizer)
+        GTEST_SKIP() << "A sanitizer backs the untouched block with up to 2 GB of real memory";
     const std::size_t huge = (std::size_t{1} << 32) + 8;
     void* block = operator new(huge, std::nothrow);
     EXPECT_TRUE(!block || SystemMallocSize(block) == 0xFFFFFFFF);

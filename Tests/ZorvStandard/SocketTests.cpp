@@ -75,6 +75,16 @@ TEST_F(Sockets, WaitsWorkOnHighDescriptors) {
     high.Close();
 }
 
+TEST(Listener, ANonBlockingOneReturnsAtOnceAndLeavesTheOutputAlone) {
+    Socket listener = Socket::CreateTCPNonBlocking();
+    ASSERT_TRUE(listener.Bind(INADDR_LOOPBACK, 0) && listener.Listen(1));
+    Socket accepted(99);
+    EXPECT_FALSE(listener.Accept(accepted, nullptr));
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(accepted, Socket(99));
+    listener.Close();
+}
+
 TEST(Resolver, FindsOnlyIPv4Addresses) {
     sockaddr_in address{};
     ASSERT_EQ(ResolveHostIPv4(address, "127.0.0.1", 8080), 0);

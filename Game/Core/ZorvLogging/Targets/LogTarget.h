@@ -22,7 +22,7 @@ struct Logger::LogTargetSettings {
 /// A place that log lines go to. It starts closed, gets messages between Open and Close, and belongs to
 /// whoever made it. Any thread may call any function; a text that is returned lasts until Open or Close.
 ///
-/// A derived class closes itself in its destructor, while it can still take a write from another thread.
+/// A derived class unregisters in its own destructor, while it can still take a write from another thread.
 class Logger::LogTarget : public IZorvLogTarget {
 public:
     virtual ~LogTarget();

@@ -79,7 +79,8 @@ template <> struct FormatTraits<unsigned long long> { static constexpr const cha
 
 } // namespace Detail
 
-/// The adapters for `const char*` (UTF-8), `int`, `unsigned int`, `long` and `unsigned long long`.
+/// The adapters for `const char*`, `int`, `unsigned int`, `long` and `unsigned long long`. A string is read
+/// as UTF-8 for 16-bit and 32-bit output, and by the C library's locale for `wchar_t`.
 template <typename Value>
 struct FormatArg {
     template <typename Char>

@@ -28,7 +28,7 @@ bool WideToUTF8Into(const wchar_t* text, std::string& out);
 
 /// To wide text and back: stray bytes become the code points of their values, sequences their shortest form.
 bool NormalizeUTF8(const std::string& text, std::string& out);
-/// The same, but nothing is cut and the terminator stays as the result's last character. Empty on failure.
+/// The same, but the terminator stays as the result's last character. Empty on failure.
 std::string NormalizeUTF8String(const std::string& text);
 
 /// Copy the units as they are.
