@@ -24,7 +24,7 @@ bool TolvikBatchStrategy::hasRoomFor(const std::string& eventText) const {
 void TolvikBatchStrategy::append(const std::string& eventText) {
     // Room for the comma and the closing bracket first, so that no comma is ever left without its event.
     if (const std::size_t needed = mOpen.json.size() + eventText.size() + 2; needed > mOpen.json.capacity())
-        mOpen.json.reserve(std::max(needed, 2 * mOpen.json.capacity()));
+        mOpen.json.reserve(std::max({needed, 2 * mOpen.json.capacity(), mExpectedSize}));
     if (mOpen.eventCount != 0)
         mOpen.json += ',';
     mOpen.json += eventText;
@@ -33,6 +33,7 @@ void TolvikBatchStrategy::append(const std::string& eventText) {
 
 TolvikBatch TolvikBatchStrategy::packBatch() {
     mOpen.json += ']';
+    mExpectedSize = mOpen.json.size() + mOpen.json.size() / 8;
     return std::exchange(mOpen, {0, "["});
 }
 

@@ -35,6 +35,8 @@ public:
 
 private:
     TolvikBatch mOpen{0, "["};
+    /// A little more than the last batch, so that the next one is usually allocated once and never moved.
+    std::size_t mExpectedSize = 0;
 };
 
 } // namespace mivo::detail
