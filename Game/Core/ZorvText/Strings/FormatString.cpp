@@ -77,7 +77,7 @@ std::string_view ChooseModifier(std::string_view written, std::string_view neede
     return IsOneOf(conversion, "diouxX") && readsAtMostAnInt ? written : needed;
 }
 
-/// The specification that printf gets. Stars are written out, so the value is its only argument.
+/// What printf gets as its format. Stars are written out, so the value is its only argument.
 template <typename Char>
 PrintfSpec CompleteSpec(FormatArgContext<Char>& context, int starValue2, int starValue1) {
     const bool bare = context.specLength <= 1;

@@ -48,7 +48,7 @@ uint_size FormatStringImpl(Char* out, uint_size size, const Char* format, const 
                            const void* const* args, uint_size count);
 
 /// Reads the placeholder at `cursor` into `spec` (kFormatSpecSize units) and moves past it. Argument numbers
-/// count from 1, and a star's is 0 when there is none. False when the specification reaches 60 units.
+/// count from 1, and a star's is 0 when there is none. False when `spec` would reach 60 units.
 template <typename Char>
 bool ParseFormatSpec(const Char** cursor, Char* spec, uint_size* specLength, unsigned* widthStar,
                      unsigned* precisionStar, unsigned* argument, unsigned* nextArgument, uint_size count);
