@@ -4,7 +4,7 @@
 
 namespace Zorv {
 
-/// One waiting thread, listed with each of its events for as long as it lives.
+/// A thread that waits for any of several events, listed with each of them for as long as it lives.
 class EventMultiWaitable::Waiter {
 public:
     Waiter() = default;
@@ -52,6 +52,7 @@ std::shared_ptr<EventMultiWaitable> EventMultiWaitable::Create(bool manualReset,
 bool EventMultiWaitable::Set() {
     const std::scoped_lock lock(mMutex);
     mSignalled = true;
+    mWasSet.notify_all();
     for (Waiter* waiter : mWaiters)
         waiter->Wake();
     return true;
@@ -68,13 +69,8 @@ int EventMultiWaitable::Wait(int timeoutMs) {
 }
 
 bool EventMultiWaitable::WaitUntil(const Platform::Deadline& deadline) {
-    Waiter waiter;
-    waiter.Watch(*this);
-    while (!TryTake()) {
-        if (!waiter.Sleep(deadline))
-            return false;
-    }
-    return true;
+    std::unique_lock lock(mMutex);
+    return deadline.Wait(mWasSet, lock, [this] { return TryTake(); });
 }
 
 bool EventMultiWaitable::TryTake() {

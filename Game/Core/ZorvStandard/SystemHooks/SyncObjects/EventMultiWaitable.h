@@ -22,7 +22,7 @@ public:
     bool Set();
     void Reset();
 
-    /// kWaitSignalled, kWaitTimedOut or kWaitFailed.
+    /// kWaitSignalled, kWaitTimedOut or kWaitFailed. Allocates nothing, so a destructor may wait.
     int Wait(int timeoutMs);
 
 private:
@@ -35,7 +35,8 @@ private:
     const bool mManualReset;
     std::atomic<bool> mSignalled;
     std::mutex mMutex;
-    std::vector<Waiter*> mWaiters; ///< In order of arrival. Guarded by mMutex.
+    std::condition_variable mWasSet; ///< For waits on this event alone.
+    std::vector<Waiter*> mWaiters;   ///< In order of arrival. Guarded by mMutex.
 };
 
 /// With `waitAll`, takes the events one after the other and returns kWaitSignalled; auto-reset events that
