@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ZorvPlatform/Descriptor.h"
+#include "Support/Loopback.h"
 
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,23 +41,11 @@ struct Channel {
     Platform::UniqueDescriptor writer;
 
 private:
-    static ssize_t Require(ssize_t result) {
-        return result >= 0 ? result : throw std::system_error(errno, std::generic_category(), "Channel");
-    }
-
     static void ConnectOverLoopback(int (&ends)[2]) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        auto* const generic = reinterpret_cast<sockaddr*>(&address);
-        socklen_t size = sizeof address;
-        const Platform::UniqueDescriptor listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        Require(bind(listener.Get(), generic, size));
-        Require(listen(listener.Get(), 1));
-        Require(getsockname(listener.Get(), generic, &size));
-        ends[1] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        Require(connect(ends[1], generic, size));
-        ends[0] = static_cast<int>(Require(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC)));
+        const LoopbackPort port;
+        port.Listen();
+        ends[1] = port.Connect().Release();
+        ends[0] = port.Accept().Release();
     }
 };
 

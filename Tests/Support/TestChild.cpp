@@ -28,16 +28,18 @@ void Report(const std::string& self, int argc, char** argv) {
     const bool defaultSignals = !sigismember(&blocked, SIGTERM) && std::signal(SIGPIPE, SIG_DFL) == SIG_DFL;
     const char* marker = std::getenv("zorv_launched");
 
+    // A test may be over, and its folder gone, before its last child has got this far.
+    std::error_code ignored;
     const std::string id = std::to_string(getpid());
     const std::string draft = self + "-draft" + id;
     {
         std::ofstream report(draft);
         for (int i = 0; i < argc; ++i)
             report << "argument=" << argv[i] << '\n';
-        report << "directory=" << fs::current_path().string() << "\nmarker=" << (marker ? marker : "")
+        report << "directory=" << fs::current_path(ignored).string() << "\nmarker=" << (marker ? marker : "")
                << "\nextraDescriptors=" << extraDescriptors << "\ndefaultSignals=" << defaultSignals << '\n';
     }
-    fs::rename(draft, self + "." + id);
+    fs::rename(draft, self + "." + id, ignored);
 }
 
 } // namespace
