@@ -9,7 +9,7 @@ namespace Zorv {
 ChunkDispatchManager* ChunkDispatchManager::mTheDispatchManager = nullptr;
 
 void ChunkDispatchManager::InitDispatchManager() {
-    ZORV_ASSERT(mTheDispatchManager == __null);
+    ZORV_ASSERT(mTheDispatchManager == __null); // NOLINT(modernize-use-nullptr): the report quotes it.
     mTheDispatchManager = new (std::nothrow) ChunkDispatchManager;
     ZORV_ASSERT(mTheDispatchManager);
 }
