@@ -100,7 +100,7 @@ TEST(Quaternions, FromToOfParallelDirections) {
         {{0, 0, 0}, {1, 0, 0}, Quaternion::Identity},
         {{1, 0, 0}, {1, 2e-5f, 0}, Quaternion::Identity},
         {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0, 0}},
-        {{0, 2, 0}, {0, -1, 0}, {0, 0, 1, 0}},
+        {{3, 4, 0}, {-3, -4, 0}, {0, 0, 1, 0}},
         {{0, 0, 1}, {0, 0, -3}, {1, 0, 0, 0}},
         // Not quite opposite, yet with a cross product that would pass for that of equal directions.
         {{1, 0, 0}, {-1, 2e-5f, 0}, {0, 0, 1, 0}},

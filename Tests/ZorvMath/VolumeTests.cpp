@@ -38,10 +38,11 @@ TEST(Boxes, GrowShrinkAndCombine) {
     EXPECT_TRUE(Same(AABB::Intersection(out, all, {{2, 0, 4}, {9, 3, 5}}), {{2, 2, 4}, {4, 3, 5}}));
     EXPECT_TRUE(AABB::Intersection(out, all, kUnitBox).IsEmpty());
 
+    box = all;
     box.ClampSize({6, 1, 9}, {8, 9, 2});
-    EXPECT_TRUE(Same(box, {{-1, 0, 2}, {5, 5, 4}}));
+    EXPECT_TRUE(Same(box, {{-0.5f, 2, 3.5f}, {5.5f, 5, 5.5f}}));
     box.SetSize({2, 1, 4});
-    EXPECT_TRUE(Same(box, {{1, 2, 1}, {3, 3, 5}}));
+    EXPECT_TRUE(Same(box, {{1.5f, 3, 2.5f}, {3.5f, 4, 6.5f}}));
     EXPECT_TRUE(Same(kUnitBox.ExpandByVector({1, -1, 0}, box), {{-1, -1, 0}, {3, 2, 1}}));
     box.SetEmpty();
     EXPECT_TRUE(Same(box, {Vector3::Max, -Vector3::Max}));
@@ -96,6 +97,8 @@ TEST(BoundingSpheres, StartBetweenTheExtremes) {
         {{{1, 2, 3}, {1, 2, 3}}, {1, 2, 3, 0}, {1, 2, 3, 0}},
         {{{1, 0, 0}, {0, 4, 0}, {0, -2, 0}}, {0, 1, 0, 3}, {0, 1, 0, 3}},
         {{{1, 0, 0}, {0, 0, 4}, {0, 0, -2}}, {0, 0, 1, 3}, {0, 0, 1, 3}},
+        {{{-3, 0, 0}, {3, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {0, 0, 0, 3}, {0, 0, 0, 3}},
+        {{{-3, 0, 0}, {3, 0, 0}, {0, 0, 1}, {0, 0, -1}}, {0, 0, 0, 3}, {0, 0, 0, 3}},
         // Only point 0 lies outside the guess.
         {{{0, 4.2f, 5.6f}, {-5, 0, 0}, {5, 0, 0}}, {0, 0, 0, 5}, {0, 0.6f, 0.8f, 6}},
     };
