@@ -8,6 +8,7 @@ function(zorv_add_module name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;PRIVATE_USES")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS *.h)
+    list(FILTER headers EXCLUDE REGEX /ZorvPlatform/Linux/)
     cmake_path(GET CMAKE_CURRENT_SOURCE_DIR PARENT_PATH includeRoot)
 
     set(target Zorv${name})

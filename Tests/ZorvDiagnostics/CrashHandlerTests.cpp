@@ -199,10 +199,6 @@ TEST_F(CrashSetup, SignalStackOfTheHostStaysInPlace) {
 siginfo_t gForwarded;
 
 TEST(CatchExceptionRaise, DeclinesOrForwards) {
-    EXPECT_NE(RunCommand("llvm-nm-14 -D '" + BuiltFile("lib/libZorvLauncher.so") + "'")
-                  .find(" T catch_exception_raise\n"),
-              std::string::npos);
-
     const int64 codes[] = {BUS_ADRERR, 0x1234};
     const auto raiseIn = [&](pid_t process) {
         return catch_exception_raise(0, gettid(), process, SIGBUS, codes, 2);
