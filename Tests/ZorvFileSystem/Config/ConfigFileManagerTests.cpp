@@ -5,6 +5,7 @@
 #include "Support/LogCapture.h"
 #include "Support/Processes.h"
 #include "ZorvFileSystem/Config/Config.h"
+#include "ZorvFileSystem/Config/ConfigPaths.h"
 
 #include <gmock/gmock.h>
 

@@ -4,6 +4,7 @@
 #include "Support/LogCapture.h"
 #include "Support/Processes.h"
 #include "ZorvText/File/Locale.h"
+#include "ZorvText/File/TextEncoding.h"
 #include "ZorvText/Translation/Translation.h"
 
 #include <gmock/gmock.h>

@@ -2,6 +2,7 @@
 
 #include "ZorvConcurrency/MultiProcess/Thread.h"
 #include "ZorvPlatform/ProcessTable.h"
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 
@@ -27,11 +28,8 @@ int WaitForChild(const Platform::ChildProcess& child, uint32 timeoutMs) {
 /// For a process that the host may have started by its own means.
 int WaitForForeignChild(pid_t pid, uint32 timeoutMs) {
     if (timeoutMs == kWaitForever) {
-        while (waitpid(pid, nullptr, 0) != pid) {
-            if (errno != EINTR)
-                return kProcessWaitFailed;
-        }
-        return kProcessEnded;
+        const pid_t ended = Platform::RetryInterrupted([&] { return waitpid(pid, nullptr, 0); });
+        return ended == pid ? kProcessEnded : kProcessWaitFailed;
     }
 
     constexpr int kPollStepMs = 10;

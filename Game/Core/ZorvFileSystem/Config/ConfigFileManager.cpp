@@ -1,5 +1,6 @@
 #include "ZorvFileSystem/Config/ConfigFileManager.h"
 
+#include "ZorvFileSystem/Config/ConfigPaths.h"
 #include "ZorvFileSystem/Config/ConfigStorage.h"
 #include "ZorvFileSystem/FileOperations/FilePaths.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZorvFileSystem/Config/ConfigFile.h"
-#include "ZorvFileSystem/Config/ConfigPaths.h"
 
 #include <memory>
 

@@ -10,18 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace Zorv {
-
-bool File::ReadOpenFile(IFile* file, std::vector<char>& out) {
-    if (!file)
-        return false;
-    const uint32 size = file->GetSize();
-    out.assign(size, '\0');
-    file->Seek(0, SEEK_SET);
-    return size == 0 || ReadFromFile(out.data(), size, 1, file) == 1;
-}
-
-namespace ConfigStorage {
+namespace Zorv::ConfigStorage {
 namespace {
 
 using File::IFileProvider;
@@ -29,11 +18,6 @@ using OpenFile = std::unique_ptr<File::IFile>;
 using Edit = std::function<std::string(std::string)>;
 
 enum class Outcome { NotServed, Failed, Written };
-
-std::span<IFileProvider* const> Providers() {
-    File::EnsureFileProvidersRegistered();
-    return File::GetFileProviderTable().Registered();
-}
 
 Outcome RewriteLooseFile(IFileProvider& provider, const std::string& path, const Edit& edit) {
     FileReplacement replacement;
@@ -104,7 +88,7 @@ bool Exists(const std::string& path) {
 
 std::optional<std::vector<char>> Read(const std::string& path) {
     const std::string onDisk = DiskPathOf(path);
-    for (IFileProvider* provider : Providers()) {
+    for (IFileProvider* provider : File::GetFileProviders()) {
         const auto open = [provider](const std::string& spelling) {
             const bool readable = provider->Access(spelling.c_str(), kAccessRead) == 0;
             return OpenFile(readable ? provider->Open(spelling.c_str(), "rb") : nullptr);
@@ -131,7 +115,7 @@ bool Rewrite(const std::string& path, const Edit& edit) {
     if (const std::size_t slash = onDisk.rfind('/'); slash != std::string::npos && !Exists(onDisk))
         std_mkdir_tree(onDisk.substr(0, slash).c_str());
 
-    for (IFileProvider* provider : Providers()) {
+    for (IFileProvider* provider : File::GetFileProviders()) {
         const Outcome outcome = dynamic_cast<File::SparseFileProvider*>(provider)
                                     ? RewriteLooseFile(*provider, onDisk, edit)
                                     : RewriteProvidedFile(*provider, onDisk, edit);
@@ -141,5 +125,4 @@ bool Rewrite(const std::string& path, const Edit& edit) {
     return false;
 }
 
-} // namespace ConfigStorage
-} // namespace Zorv
+} // namespace Zorv::ConfigStorage

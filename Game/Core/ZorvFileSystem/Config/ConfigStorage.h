@@ -1,28 +1,9 @@
 #pragma once
 
-#include "ZorvFileSystem/FileOperations/IFile.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace Zorv::File {
-
-/// Replaces `out` with the whole file. False for a short read and, leaving `out` alone, for null.
-bool ReadOpenFile(IFile* file, std::vector<char>& out);
-
-/// Does nothing for null. Returns 0.
-inline int CloseFile(IFile* file) {
-    delete file;
-    return 0;
-}
-
-inline uint_size ReadFromFile(void* buffer, uint_size size, uint_size count, IFile* file) {
-    return file->Read(buffer, size, count);
-}
-
-} // namespace Zorv::File
 
 // How the config code reaches files: through the providers, and on disk whatever the case of the path.
 

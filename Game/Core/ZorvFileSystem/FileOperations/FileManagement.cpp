@@ -19,11 +19,6 @@ namespace {
 constinit FileProviderTable gTable;
 bool gHookHasRun = false;
 
-std::span<IFileProvider* const> Providers() {
-    EnsureFileProvidersRegistered();
-    return gTable.Registered();
-}
-
 FileAccessFlags AccessForMode(const char* mode) {
     const bool reads = mode[0] == 'r';
     const bool writes = mode[0] == 'a' || mode[0] == 'w' || (mode[0] != '\0' && mode[1] == '+');
@@ -70,9 +65,14 @@ void EnsureFileProvidersRegistered() {
     }
 }
 
+std::span<IFileProvider* const> GetFileProviders() {
+    EnsureFileProvidersRegistered();
+    return gTable.Registered();
+}
+
 IFile* Open(const char* path, const char* mode) {
     const FileAccessFlags flags = AccessForMode(mode);
-    for (IFileProvider* provider : Providers()) {
+    for (IFileProvider* provider : GetFileProviders()) {
         if (provider->Access(path, flags) != 0)
             continue;
         if (IFile* file = provider->Open(path, mode))
@@ -82,7 +82,7 @@ IFile* Open(const char* path, const char* mode) {
 }
 
 IFile* OpenUnchecked(const char* path, const char* mode) {
-    for (IFileProvider* provider : Providers()) {
+    for (IFileProvider* provider : GetFileProviders()) {
         if (IFile* file = provider->Open(path, mode))
             return file;
     }
@@ -91,7 +91,7 @@ IFile* OpenUnchecked(const char* path, const char* mode) {
 
 int Access(const char* path, FileAccessFlags flags) {
     int result = -1;
-    for (IFileProvider* provider : Providers()) {
+    for (IFileProvider* provider : GetFileProviders()) {
         result = provider->Access(path, flags);
         if (result == 0)
             break;
@@ -101,13 +101,13 @@ int Access(const char* path, FileAccessFlags flags) {
 
 bool MountArchive(const char* path) {
     bool taken = false;
-    for (IFileProvider* provider : Providers())
+    for (IFileProvider* provider : GetFileProviders())
         taken |= provider->MountArchive(path);
     return taken;
 }
 
 bool AnyProviderStatusFlag() {
-    return std::ranges::any_of(Providers(), &IFileProvider::GetStatusFlag);
+    return std::ranges::any_of(GetFileProviders(), &IFileProvider::GetStatusFlag);
 }
 
 int32 GetSize(IFile* file) {
@@ -116,6 +116,15 @@ int32 GetSize(IFile* file) {
     const int32 size = file->Tell();
     file->Seek(position, SEEK_SET);
     return size;
+}
+
+bool ReadOpenFile(IFile* file, std::vector<char>& out) {
+    if (!file)
+        return false;
+    const uint32 size = file->GetSize();
+    out.assign(size, '\0');
+    file->Seek(0, SEEK_SET);
+    return size == 0 || ReadFromFile(out.data(), size, 1, file) == 1;
 }
 
 } // namespace Zorv::File

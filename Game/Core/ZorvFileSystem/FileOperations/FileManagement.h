@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 // Files are found by asking a small table of providers, in order of registration. Nothing here is locked or
 // logged: the table is filled, and the first call made, before a second thread uses it. No call may come
@@ -41,8 +42,11 @@ void RegisterFileProvider(IFileProvider* provider);
 int RegisterFileProviderIn(FileProviderTable& table, IFileProvider* provider);
 void ClearFileProviders(FileProviderTable& table);
 
-/// Runs the hook unless it has returned before or is running. The next five functions begin with this.
+/// Runs the hook unless it has returned before or is running. The next six functions begin with this.
 void EnsureFileProvidersRegistered();
+
+/// In the order in which they are asked.
+std::span<IFileProvider* const> GetFileProviders();
 
 /// The file from the first provider that grants the access which `mode` needs and opens the path, or null.
 /// The caller owns it. A missing file grants no access, so only OpenUnchecked creates files.
@@ -61,6 +65,11 @@ bool AnyProviderStatusFlag();
 inline void Close(IFile* file) {
     delete file;
 }
+/// Close that returns 0.
+inline int CloseFile(IFile* file) {
+    Close(file);
+    return 0;
+}
 /// "???" for null.
 inline const char* GetName(const IFile* file) {
     return file ? file->GetName() : "???";
@@ -77,10 +86,15 @@ inline int Seek(IFile* file, int offset, int whence) {
 inline char* Gets(char* buffer, int size, IFile* file) {
     return file->Gets(buffer, size);
 }
+inline uint_size ReadFromFile(void* buffer, uint_size size, uint_size count, IFile* file) {
+    return file->Read(buffer, size, count);
+}
 inline uint_size Write(const void* buffer, uint_size size, uint_size count, IFile* file) {
     return file->Write(buffer, size, count);
 }
 /// The size now, which unlike IFile::GetSize follows writes. The position stays.
 int32 GetSize(IFile* file);
+/// Replaces `out` with the whole file. False for a short read and, leaving `out` alone, for null.
+bool ReadOpenFile(IFile* file, std::vector<char>& out);
 
 } // namespace Zorv::File

@@ -20,11 +20,6 @@ struct PathParts {
     std::string ext;
 };
 
-void EndWithSlash(std::string& directory) {
-    if (!directory.empty() && directory.back() != '/')
-        directory += '/';
-}
-
 void RemoveLastDirectory(std::string& directory) {
     if (directory.size() < 2)
         return;
@@ -84,8 +79,7 @@ void CanonicalizePath(const char* path, const char* base, std::string& out) {
         return;
     }
 
-    out = OrEmpty(base);
-    EndWithSlash(out);
+    out = WithTrailingSlash(OrEmpty(base));
     NormalizeSeparators(out);
     NormalizeSeparators(parts.dir);
 

@@ -1,5 +1,6 @@
 #include "ZorvFileSystem/FileOperations/FileUtilities.h"
 
+#include "ZorvFileSystem/Config/ConfigPaths.h"
 #include "ZorvFileSystem/FileProvision/Iterators/FileIterator.h"
 #include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
@@ -53,7 +54,7 @@ void ListMatchingFiles(const std::string& pattern, std::vector<std::string>& out
 }
 
 void ListMatchingFilesAndCompiled(const std::string& pattern, std::vector<std::string>& out) {
-    const std::string compiled = pattern + "bin";
+    const std::string compiled = pattern + kCompiledConfigSuffix;
     ListMatchingFiles(pattern, out);
     ListMatchingFiles(compiled, out);
 }

@@ -3,6 +3,7 @@
 #include "ZorvFileSystem/FileOperations/FileManagement.h"
 #include "ZorvLogging/Log.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
+#include "ZorvText/File/TextEncoding.h"
 #include "ZorvText/Strings/CaseFolding.h"
 #include "ZorvText/Strings/TextConversion.h"
 
@@ -10,7 +11,6 @@ namespace Zorv::File {
 namespace {
 
 constexpr int kLineBufferSize = 2048;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -74,8 +74,8 @@ void ReadUTF8LinesToSet(const char* path, std::set<std::wstring>& out, bool lowe
     InputFileStream stream(path);
     std::string line;
     for (bool isFirst = true; !stream.Eof() && stream.ReadLine(line); isFirst = false) {
-        if (isFirst && line.starts_with(kByteOrderMark))
-            line.erase(0, kByteOrderMark.size());
+        if (isFirst && line.starts_with(kUTF8ByteOrderMark))
+            line.erase(0, kUTF8ByteOrderMark.size());
         if (line.ends_with('\n'))
             line.resize(line.size() - (line.ends_with("\r\n") ? 2 : 1));
         if (line.empty())

@@ -14,12 +14,9 @@ constexpr int kStopLimitMs = 5000;
 constexpr char kLoadableFolder[] = "loadable";
 constexpr char kBuiltFolder[] = "built";
 
-template <typename Item>
-using Queue = ConcurrentQueue<Either<AsyncLoadableManager::StopSignal, Item>>;
-
 /// The next item, or null at a stop signal. The signal stays in front, for whoever asks next.
 template <typename Item>
-Item WaitForItem(Queue<Item>& queue) {
+Item WaitForItem(AsyncLoadableManager::Queue<Item>& queue) {
     auto popped = queue.Pop(kWaitForever);
     if (popped.IsRight() && popped.Right().IsRight())
         return std::move(popped.Right().Right());
@@ -29,7 +26,7 @@ Item WaitForItem(Queue<Item>& queue) {
 
 /// The next item that is queued already, or null. Stop signals are dropped.
 template <typename Item>
-Item TakeQueuedItem(Queue<Item>& queue) {
+Item TakeQueuedItem(AsyncLoadableManager::Queue<Item>& queue) {
     for (;;) {
         auto popped = queue.Pop(0);
         if (popped.IsLeft())

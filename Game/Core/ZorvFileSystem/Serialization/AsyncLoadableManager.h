@@ -16,6 +16,8 @@ namespace Zorv::File {
 class AsyncLoadableManager {
 public:
     struct StopSignal {};
+    template <typename Item>
+    using Queue = ConcurrentQueue<Either<StopSignal, Item>>;
     /// Writes the path of an external chunk's file, or nothing to refuse it. Runs on the read thread.
     using PathHook = void (*)(const char* chunkName, char* out, uint_size size);
 
@@ -59,9 +61,6 @@ public:
 
 private:
     friend class Singleton<AsyncLoadableManager>;
-
-    template <typename Item>
-    using Queue = ConcurrentQueue<Either<StopSignal, Item>>;
 
     AsyncLoadableManager();
     ~AsyncLoadableManager();

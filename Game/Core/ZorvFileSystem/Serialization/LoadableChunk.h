@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvStandard/DesignPatterns/ByteSwap.h"
 #include "ZorvStandard/Types.h"
 
 #include <string>
@@ -16,7 +17,7 @@ constexpr uint32 ChunkType(const char (&text)[5]) {
 
 struct LoadableChunk {
     /// The type in the form of ChunkType, which the searches and the dispatcher take.
-    uint32 GetTypeConstant() const { return __builtin_bswap32(type); }
+    uint32 GetTypeConstant() const { return ByteSwap(type); }
 
     uint32 type = 0; ///< Four characters, in the order of the file.
     uint32 id = 0;

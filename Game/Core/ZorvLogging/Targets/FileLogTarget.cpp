@@ -1,7 +1,5 @@
 #include "ZorvLogging/Targets/FileLogTarget.h"
 
-#include "ZorvStandard/SystemHooks/StringFunctions.h"
-
 #include <algorithm>
 
 namespace Zorv {

@@ -1,5 +1,6 @@
 #include "ZorvPlatform/ChildProcess.h"
 
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvPlatform/Threads.h"
 
 #include <cerrno>
@@ -115,8 +116,7 @@ void* ChildProcess::Collect(void* reference) {
     // Wait without collecting: the id stays taken until Kill can see, under the lock, that it is over.
     siginfo_t ending{};
     const auto id = static_cast<id_t>(child.mId);
-    while (waitid(P_PID, id, &ending, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return waitid(P_PID, id, &ending, WEXITED | WNOWAIT); });
 
     const std::scoped_lock lock(child.mMutex);
     const bool seen = ending.si_pid == child.mId;

@@ -1,5 +1,7 @@
 #include "ZorvPlatform/CountingSemaphore.h"
 
+#include "ZorvPlatform/RetryInterrupted.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -31,16 +33,16 @@ bool CountingSemaphore::Signal() {
 CountingSemaphore::WaitResult CountingSemaphore::Wait(const Deadline& deadline) {
     if (!mCreated)
         return WaitResult::Failed;
-    for (;;) {
-        if ((deadline.End() ? WaitUntil(mSemaphore, *deadline.End()) : sem_wait(&mSemaphore)) == 0) {
-            // The thread sanitizer does not know sem_clockwait; this call shows it the hand-over.
-            int count = 0;
-            sem_getvalue(&mSemaphore, &count);
-            return WaitResult::Acquired;
-        }
-        if (errno != EINTR)
-            return errno == ETIMEDOUT ? WaitResult::TimedOut : WaitResult::Failed;
-    }
+    const auto wait = [&] {
+        return deadline.End() ? WaitUntil(mSemaphore, *deadline.End()) : sem_wait(&mSemaphore);
+    };
+    if (RetryInterrupted(wait) != 0)
+        return errno == ETIMEDOUT ? WaitResult::TimedOut : WaitResult::Failed;
+
+    // The thread sanitizer does not know sem_clockwait; this call shows it the hand-over.
+    int count = 0;
+    sem_getvalue(&mSemaphore, &count);
+    return WaitResult::Acquired;
 }
 
 } // namespace Zorv::Platform

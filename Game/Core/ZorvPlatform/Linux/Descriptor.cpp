@@ -1,5 +1,6 @@
 #include "ZorvPlatform/Descriptor.h"
 
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvPlatform/Threads.h"
 
 #include <cerrno>
@@ -20,11 +21,11 @@ void UniqueDescriptor::Reset(int descriptor) {
 
 bool WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-        if (written >= 0)
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        else if (errno != EINTR)
+        const ssize_t written =
+            RetryInterrupted([&] { return write(descriptor, bytes.data(), bytes.size()); });
+        if (written < 0)
             return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }

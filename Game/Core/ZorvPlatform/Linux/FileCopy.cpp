@@ -1,8 +1,8 @@
 #include "ZorvPlatform/FileCopy.h"
 
 #include "ZorvPlatform/Descriptor.h"
+#include "ZorvPlatform/RetryInterrupted.h"
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -23,11 +23,10 @@ bool CopyData(int source, int destination) {
     // from where it stopped covers both, and meets a real error again.
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        const ssize_t count = read(source, buffer.data(), buffer.size());
-        if (count == 0)
-            return true;
-        if (count < 0 ? errno != EINTR
-                      : !WriteAll(destination, {buffer.data(), static_cast<std::size_t>(count)}))
+        const ssize_t count = RetryInterrupted([&] { return read(source, buffer.data(), buffer.size()); });
+        if (count <= 0)
+            return count == 0;
+        if (!WriteAll(destination, {buffer.data(), static_cast<std::size_t>(count)}))
             return false;
     }
 }

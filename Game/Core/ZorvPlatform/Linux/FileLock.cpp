@@ -1,6 +1,7 @@
 #include "ZorvPlatform/FileLock.h"
 
-#include <cerrno>
+#include "ZorvPlatform/RetryInterrupted.h"
+
 #include <cstdio>
 
 #include <fcntl.h>
@@ -14,10 +15,8 @@ FileLock::FileLock(int descriptor) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/thread-self/fd/%d", descriptor);
     mFile.Reset(open(path, O_RDWR | O_CLOEXEC));
-    while (mFile && flock(mFile.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            mFile.Reset();
-    }
+    if (mFile && RetryInterrupted([&] { return flock(mFile.Get(), LOCK_EX); }) != 0)
+        mFile.Reset();
 }
 
 FileLock::~FileLock() {

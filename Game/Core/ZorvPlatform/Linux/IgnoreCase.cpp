@@ -1,5 +1,7 @@
 #include "ZorvPlatform/IgnoreCase.h"
 
+#include "ZorvPlatform/Ascii.h"
+
 #include <algorithm>
 #include <clocale>
 #include <memory>
@@ -10,14 +12,6 @@
 
 namespace Zorv::Platform {
 namespace {
-
-char ToLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char ToUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool Exists(const std::string& path) {
     struct stat status {};
@@ -30,7 +24,8 @@ std::string FindEntry(const std::string& directory, std::string_view name) {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
     while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) {
         const std::string_view candidate = entry->d_name;
-        if (std::ranges::equal(candidate, name, {}, ToLower, ToLower) && (best.empty() || candidate < best))
+        if (std::ranges::equal(candidate, name, {}, AsciiToLower, AsciiToLower) &&
+            (best.empty() || candidate < best))
             best = candidate;
     }
     return best;
@@ -63,8 +58,8 @@ bool SetCharacterLocale(const std::string& name) {
     const auto codeset = std::ranges::find(usual, '.');
     const auto territory = std::find(usual.begin(), codeset, '_');
     std::transform(usual.begin(), territory, usual.begin(),
-                   territory - usual.begin() == 1 ? ToUpper : ToLower);
-    std::transform(territory, codeset, territory, ToUpper);
+                   territory - usual.begin() == 1 ? AsciiToUpper : AsciiToLower);
+    std::transform(territory, codeset, territory, AsciiToUpper);
     return usual != name && std::setlocale(LC_CTYPE, usual.c_str());
 }
 

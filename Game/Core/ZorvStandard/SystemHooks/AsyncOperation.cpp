@@ -1,5 +1,6 @@
 #include "ZorvStandard/SystemHooks/AsyncOperation.h"
 
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvPlatform/Threads.h"
 #include "ZorvStandard/SystemHooks/SyncObjects/Mutex.h"
 
@@ -83,10 +84,8 @@ private:
 
     static void* Run(void* argument) {
         auto* operation = static_cast<Operation*>(argument);
-        ssize_t result;
-        do
-            result = operation->mRequest.call(operation->mRequest);
-        while (result == kFailed && errno == EINTR);
+        Request& request = operation->mRequest;
+        const ssize_t result = Platform::RetryInterrupted([&] { return request.call(request); });
 
         pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
         operation->Complete(result);

@@ -31,13 +31,6 @@ std::string_view ParentOf(std::string_view directory) {
     return separator == kNone ? directory : directory.substr(0, separator + 1);
 }
 
-std::string WithTrailingSlash(std::string_view directory) {
-    std::string text(directory);
-    if (!text.empty() && text.back() != '/')
-        text += '/';
-    return text;
-}
-
 char* CopyReplacing(char* dest, const char* src, char from, char to) {
     for (; *src; ++src)
         *dest++ = *src == from ? to : *src;
@@ -46,6 +39,13 @@ char* CopyReplacing(char* dest, const char* src, char from, char to) {
 }
 
 } // namespace
+
+std::string WithTrailingSlash(std::string_view directory) {
+    std::string text(directory);
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text;
+}
 
 bool std_splitpath(const char* path, char* drive, uint_size driveSize, char* dir, uint_size dirSize,
                    char* name, uint_size nameSize, char* ext, uint_size extSize) {

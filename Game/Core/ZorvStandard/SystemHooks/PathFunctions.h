@@ -3,6 +3,7 @@
 #include "ZorvStandard/Types.h"
 
 #include <string>
+#include <string_view>
 
 // Paths as text; nothing here but the executable's location asks the system. Both "/" and "\" separate.
 // A result that does not fit its buffer is a failure and leaves the buffer empty: no path is ever cut
@@ -15,6 +16,9 @@ inline constexpr char kPathSeparators[] = "/\\";
 constexpr bool IsPathSeparator(char c) {
     return c == '/' || c == '\\';
 }
+
+/// Adds a "/" unless the text ends in one or is empty.
+std::string WithTrailingSlash(std::string_view directory);
 
 /// Splits "a/b/c.tar.gz" into "a/b", "c.tar" and ".gz". The directory is "/" for a name in the root and "."
 /// for a bare name; the drive is always empty. Any buffer may be null. False for a null or empty path.

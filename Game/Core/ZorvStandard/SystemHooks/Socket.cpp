@@ -1,6 +1,7 @@
 #include "ZorvStandard/SystemHooks/Socket.h"
 
 #include "ZorvPlatform/Descriptor.h"
+#include "ZorvPlatform/RetryInterrupted.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,20 +15,14 @@
 namespace Zorv {
 namespace {
 
+using Platform::RetryInterrupted;
+
 sockaddr_in MakeAddress(uint32 ipv4, uint16 port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(ipv4);
     address.sin_port = htons(port);
     return address;
-}
-
-template <typename Call>
-auto RetryInterrupted(Call call) {
-    for (;;) {
-        if (const auto result = call(); result != -1 || errno != EINTR)
-            return result;
-    }
 }
 
 bool StoreCount(ssize_t result, uint_size& count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvPlatform/Ascii.h"
 #include "ZorvStandard/Types.h"
 
 #include <cstdarg>
@@ -19,10 +20,7 @@ constexpr const char* OrEmpty(const char* text) {
     return text ? text : "";
 }
 
-/// Folds 'A' to 'Z' and nothing else, whatever the locale.
-constexpr char AsciiToLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using Platform::AsciiToLower;
 
 // Copying. The bounded forms assert their pointers.
 

@@ -3,7 +3,6 @@
 #include "ZorvStandard/Types.h"
 
 #include <cstdarg>
-#include <cstdlib>
 #include <cwchar>
 
 // The `wchar_t` side of StringFunctions.h, with the same conventions. Sizes count elements.

@@ -2,6 +2,7 @@
 
 #include "ZorvStandard/SystemHooks/Assert.h"
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
+#include "ZorvText/File/TextEncoding.h"
 
 #include <algorithm>
 

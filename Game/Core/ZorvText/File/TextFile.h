@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ZorvText/File/TextEncoding.h"
-
 #include <vector>
 
 namespace Zorv {

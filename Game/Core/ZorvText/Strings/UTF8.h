@@ -2,8 +2,6 @@
 
 #include "ZorvStandard/Types.h"
 
-#include <string_view>
-
 // Single code points to and from UTF-8 and UTF-16.
 
 namespace Zorv {

@@ -6,6 +6,7 @@
 #include "ZorvFileSystem/FileProvision/Iterators/FileIteratorRecursiveDepthFirst.h"
 #include "ZorvFileSystem/FileProvision/Iterators/MultipleProviderIterator.h"
 #include "ZorvStandard/SystemHooks/Assert.h"
+#include "ZorvStandard/SystemHooks/PathFunctions.h"
 
 namespace Zorv::File {
 namespace {
@@ -36,8 +37,7 @@ void ExtendedFileIterator::Advance() {
 }
 
 std::string ExtendedFileIterator::Join(const std::string& directory, const std::string& name) {
-    const bool needsSlash = !directory.empty() && !name.empty() && directory.back() != '/';
-    return directory + (needsSlash ? "/" : "") + name;
+    return name.empty() ? directory : WithTrailingSlash(directory) + name;
 }
 
 void ExtendedFileIterator::SetBasePath(std::string path) {

@@ -2,12 +2,12 @@
 
 #include "ZorvFileSystem/Compression/Inflater.h"
 #include "ZorvPlatform/CrcFolding.h"
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvStandard/ByteReader.h"
 
 #include <zlib.h>
 
 #include <atomic>
-#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -199,12 +199,13 @@ bool ZipArchive::InflateEntry(const ZipEntry& entry, std::vector<uint8>& out) co
 
 bool ZipArchive::ReadAt(uint64 offset, void* buffer, std::size_t size) const {
     for (std::size_t done = 0; done < size;) {
-        const ssize_t count = pread(mFile.Get(), static_cast<uint8*>(buffer) + done, size - done,
-                                    static_cast<off_t>(offset + done));
-        if (count > 0)
-            done += count;
-        else if (count == 0 || errno != EINTR)
+        const ssize_t count = Platform::RetryInterrupted([&] {
+            return pread(mFile.Get(), static_cast<uint8*>(buffer) + done, size - done,
+                         static_cast<off_t>(offset + done));
+        });
+        if (count <= 0)
             return false;
+        done += count;
     }
     return true;
 }

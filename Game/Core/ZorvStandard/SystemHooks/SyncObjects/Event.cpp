@@ -1,6 +1,7 @@
 #include "ZorvStandard/SystemHooks/SyncObjects/Event.h"
 
 #include "ZorvPlatform/Deadline.h"
+#include "ZorvStandard/Types.h"
 
 namespace Zorv {
 

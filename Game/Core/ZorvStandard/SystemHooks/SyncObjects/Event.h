@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ZorvStandard/Types.h"
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>

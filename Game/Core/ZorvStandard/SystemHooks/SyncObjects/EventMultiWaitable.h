@@ -2,6 +2,7 @@
 
 #include "ZorvPlatform/Deadline.h"
 #include "ZorvStandard/SystemHooks/SyncObjects/Event.h"
+#include "ZorvStandard/Types.h"
 
 #include <atomic>
 #include <vector>
