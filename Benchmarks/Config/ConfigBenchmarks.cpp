@@ -14,7 +14,6 @@
 namespace Zorv::Bench {
 namespace {
 
-using Body = std::function<void(benchmark::State&)>;
 using IniMap = std::unordered_map<std::string, std::string>;
 
 constexpr int kIniKeys = 40'000;

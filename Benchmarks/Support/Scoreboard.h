@@ -21,10 +21,12 @@ struct Target {
     double ratio;
 };
 
+using Body = std::function<void(benchmark::State&)>;
+
 /// One side of a comparison: a Google Benchmark body, whose cost is the real time of one iteration.
 struct Contender {
     std::string name;
-    std::function<void(benchmark::State&)> body;
+    Body body;
 };
 
 /// One side of a comparison that was measured by other means. Less is better.

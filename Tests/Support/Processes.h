@@ -6,9 +6,12 @@
 
 namespace Zorv::Testing {
 
-/// Asks `condition` until it holds, and returns whether it did in time. Generous, for loaded machines.
+/// How long a test waits for what must happen. Generous, for loaded machines.
+inline constexpr int kPatienceMs = 20'000;
+
+/// Asks `condition` until it holds, and returns whether it did in time.
 bool Eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(20));
+                std::chrono::milliseconds limit = std::chrono::milliseconds(kPatienceMs));
 
 /// How long `action` took, in milliseconds.
 long MillisecondsTaken(const std::function<void()>& action);
@@ -20,6 +23,9 @@ void InChildProcess(const std::function<void()>& body);
 /// Copies a built helper program into `directory` under a name that no other process has, and returns the
 /// copy's absolute path. Kills by name or path are aimed at such copies only.
 std::string CopyProgram(const std::string& program, const std::string& directory = ".");
+
+/// `text` as one word of a shell command, whatever it holds.
+std::string ShellWord(const std::string& text);
 
 /// Runs a shell command and returns its standard output. The test fails unless it exits with 0.
 std::string RunCommand(const std::string& command);

@@ -19,12 +19,11 @@ public:
     /// certificate from CertificateAuthority::Issue, the server speaks HTTPS.
     explicit WebServer(const std::string& answers = "", const std::string& certificate = "") {
         setenv("no_proxy", "*", 1);
-        setenv("WEB_SERVER", BuiltFile("bin/WebServer.py").c_str(), 1);
         if (!mkdtemp(mFolder.data()))
             throw std::runtime_error("No folder for the web server");
 
-        const std::string command =
-            "exec python3 -I \"$WEB_SERVER\" " + mFolder + " '" + certificate + "' " + answers;
+        const std::string command = "exec python3 -I " + ShellWord(BuiltFile("bin/WebServer.py")) + " " +
+                                    mFolder + " " + ShellWord(certificate) + " " + answers;
         mInput = popen(command.c_str(), "we");
         if (!Eventually([&] { return std::filesystem::exists(mFolder + "/port"); }))
             throw std::runtime_error("The web server did not start");

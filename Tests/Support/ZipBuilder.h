@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/Bytes.h"
 #include "ZorvStandard/Types.h"
 
 #include <zlib.h>
@@ -8,14 +9,6 @@
 #include <string_view>
 
 namespace Zorv::Testing {
-
-/// The bytes of the numbers, little-endian, one after the other.
-template <typename... Numbers>
-std::string Pack(Numbers... numbers) {
-    std::string bytes;
-    (bytes.append(reinterpret_cast<const char*>(&numbers), sizeof numbers), ...);
-    return bytes;
-}
 
 inline std::string ZlibStream(std::string_view content) {
     uLongf size = compressBound(content.size());

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 using namespace Testing;
 using testing::ElementsAre;
 
-constexpr uint32 kPatience = 20'000;
-
 class Processes : public testing::Test {
 protected:
     /// Returns once the child has reported.
@@ -34,7 +32,7 @@ protected:
 
     static int ExitCodeOf(const ProcessHandle& child) {
         int code = 0;
-        EXPECT_EQ(processWait(child, kPatience), 3);
+        EXPECT_EQ(processWait(child, kPatienceMs), 3);
         EXPECT_EQ(processGetExitCode(child, code), 0);
         return code;
     }
@@ -121,7 +119,7 @@ TEST_F(Processes, WaitByIdCollectsAChildThatTheHostForked) {
     const auto id = static_cast<uint32>(child);
     EXPECT_EQ(processWaitById(id, 20), 2);
     mProgram.Quit();
-    EXPECT_EQ(processWaitById(id, kPatience), 3);
+    EXPECT_EQ(processWaitById(id, kPatienceMs), 3);
     EXPECT_EQ(processWaitById(id, kWaitForever), 0);
     EXPECT_EQ(processWaitById(id, 1), 3);
     EXPECT_EQ(processWaitById(id, 0), 2);
@@ -181,7 +179,7 @@ TEST_F(Processes, TerminateKillsEveryMatchAndNothingElse) {
 TEST_F(Processes, AReplacedExecutableStillMatchesItsPath) {
     const ProcessHandle child = Launch();
     fs::rename(CopyProgram("TestChild"), mProgram.Path());
-    EXPECT_TRUE(processTerminate(mProgram.Path(), true, kPatience));
+    EXPECT_TRUE(processTerminate(mProgram.Path(), true, kPatienceMs));
     EXPECT_FALSE(processIsRunning(child));
 }
 

@@ -90,7 +90,7 @@ TEST(Threads, TerminateUnwindsABlockedThread) {
             const auto thread = Start(body);
             threadSleep(headStartMs);
             EXPECT_EQ(threadTerminate(thread.get()), 0);
-            EXPECT_EQ(threadTimedJoin(thread.get(), 20'000), 0);
+            EXPECT_EQ(threadTimedJoin(thread.get(), kPatienceMs), 0);
             EXPECT_TRUE(unwound);
         }
     }

@@ -31,8 +31,7 @@ int TakeErrors() {
 }
 
 TEST(OpenSSLLibrary, OpenSSLAllocatesThroughTheHooks) {
-    setenv("HOST_PROGRAM", BuiltFile("bin/OpenSSLHost").c_str(), 1);
-    EXPECT_THAT(RunCommand("\"$HOST_PROGRAM\""),
+    EXPECT_THAT(RunCommand(ShellWord(BuiltFile("bin/OpenSSLHost"))),
                 testing::MatchesRegex("context: [0-9]{3,} [0-9]+ [0-9]{3,}\nblock: 1 1 1\n"));
 }
 

@@ -4,6 +4,7 @@
 #include "Support/Processes.h"
 #include "ZorvDiagnostics/Crash/CrashHandler.h"
 #include "ZorvPlatform/ChildProcess.h"
+#include "ZorvStandard/DesignPatterns/ByteSwap.h"
 
 #include <gmock/gmock.h>
 
@@ -29,7 +30,7 @@ const std::string kPatternBytes = "EFCDAB8967452301";
 class Dump {
 public:
     explicit Dump(const std::string& path = "crash.dmp") {
-        std::istringstream lines(RunCommand("obj2yaml-14 " + path));
+        std::istringstream lines(RunCommand("obj2yaml-14 " + ShellWord(path)));
         for (std::string line, stream; std::getline(lines, line);) {
             const std::size_t start = line.find_first_not_of(" -");
             const std::size_t colon = line.find(':');
@@ -70,7 +71,7 @@ private:
 enum Register { kRsp = 0x98, kR12 = 0xD8, kR13 = 0xE0, kRip = 0xF8, kXmm7 = 0x210 };
 
 uint64 Read(const std::string& context, Register offset) {
-    return __builtin_bswap64(std::stoull(context.substr(2 * std::size_t{offset}, 16), nullptr, 16));
+    return ByteSwap(uint64{std::stoull(context.substr(2 * std::size_t{offset}, 16), nullptr, 16)});
 }
 
 class Crash : public testing::Test {
@@ -191,7 +192,8 @@ TEST_F(Crash, DumpNamesTheSystemAndEachModuleWithItsBuildId) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == "[vdso]")
             continue;
-        const std::string notes = RunCommand("llvm-readelf-14 --notes '" + names[i] + "' | tr a-z A-Z");
+        const std::string notes =
+            RunCommand("llvm-readelf-14 --notes " + ShellWord(names[i]) + " | tr a-z A-Z");
         EXPECT_THAT(identities[i], StartsWith("4C457042"));
         EXPECT_THAT(notes, HasSubstr("BUILD ID: " + identities[i].substr(8) + "\n")) << names[i];
     }

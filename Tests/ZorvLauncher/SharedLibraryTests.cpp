@@ -21,7 +21,7 @@ std::string LibraryPath() {
 
 /// The offsets of the library's defined symbols, by their readable names.
 std::map<std::string, std::uintptr_t> Symbols(const std::string& options) {
-    std::istringstream lines(RunCommand("nm -C --defined-only " + options + " '" + LibraryPath() + "'"));
+    std::istringstream lines(RunCommand("nm -C --defined-only " + options + " " + ShellWord(LibraryPath())));
     std::map<std::string, std::uintptr_t> symbols;
     std::uintptr_t offset = 0;
     for (std::string kind, name; std::getline(lines >> std::hex >> offset >> kind >> std::ws, name);)

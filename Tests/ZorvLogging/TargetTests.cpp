@@ -1,6 +1,7 @@
 #include "Support/Allocations.h"
 #include "Support/Files.h"
 #include "Support/LogCapture.h"
+#include "Support/Processes.h"
 #include "Support/Sanitizers.h"
 #include "ZorvConcurrency/MultiProcess/Thread.h"
 #include "ZorvLogging/Targets/FileLogTarget.h"
@@ -126,7 +127,7 @@ TEST(LogTargets, AThreadTerminatedInsideAWriteLeavesTheLoggerUsable) {
     };
     const std::unique_ptr<Thread> thread(threadCreate(flood, nullptr, ThreadParams("Flood")));
     EXPECT_EQ(threadTerminate(thread.get()), 0);
-    ASSERT_EQ(threadTimedJoin(thread.get(), 20'000), 0);
+    ASSERT_EQ(threadTimedJoin(thread.get(), kPatienceMs), 0);
 
     idleReader.Reset();
     Log(kLogWarn, kLogGroupGEN, "afterwards");

@@ -58,7 +58,7 @@ TYPED_TEST(Events, OneSetOfAnAutoResetEventReleasesOneWaiter) {
         }
         for (int i = 0; i < kSets; ++i) {
             event.Set();
-            ASSERT_EQ(taken.Wait(20'000), 0);
+            ASSERT_EQ(taken.Wait(Testing::kPatienceMs), 0);
         }
     }
     EXPECT_EQ(releases, kSets);

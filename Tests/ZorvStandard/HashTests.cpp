@@ -1,3 +1,4 @@
+#include "Support/Bytes.h"
 #include "Support/Files.h"
 #include "Support/Processes.h"
 #include "ZorvStandard/SystemHooks/HashFunctions.h"
@@ -64,10 +65,8 @@ TEST(Hashes, MD5AgreesWithItsStandardAndWithMd5sum) {
     EXPECT_EQ(MD5Of("", 1), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(MD5Of("message digest", 3), "F96B697D7CB7938D525A2F31AAF161D0");
 
-    std::mt19937 random(1);
     for (const std::size_t size : {55, 56, 63, 64, 65, 120, 10'000}) {
-        std::string bytes(size, '\0');
-        std::generate(bytes.begin(), bytes.end(), std::ref(random));
+        const std::string bytes = Testing::RandomBytes(size);
         Testing::WriteFile("data", bytes);
         const std::string expected = Testing::RunCommand("md5sum data").substr(0, 32);
         for (const std::size_t step : {7, 200})

@@ -71,7 +71,7 @@ TEST_F(Sockets, WaitsWorkOnHighDescriptors) {
     ASSERT_TRUE(high.IsValid());
     EXPECT_FALSE(high.WaitReadable(1));
     mClient.Write("x", 1, mCount);
-    EXPECT_TRUE(high.WaitReadable(20'000));
+    EXPECT_TRUE(high.WaitReadable(Testing::kPatienceMs));
     high.Close();
 }
 

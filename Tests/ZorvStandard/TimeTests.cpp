@@ -1,7 +1,7 @@
 #include "Support/Processes.h"
 #include "ZorvStandard/SystemHooks/TimeFunctions.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <thread>
 

@@ -130,9 +130,8 @@ TEST(TolvikConfig, ConvertsBothWaysAndClientDefaultsKeepTheNumbers) {
 TEST(TolvikRootCertificate, IsExactlyTheConfiguredOne) {
     const uint8* bytes = kBuiltInRootCertificate.data();
     const long length = std::ssize(kBuiltInRootCertificate);
-    setenv("CERTIFICATE", ZORV_TELEMETRY_ROOT_CERTIFICATE, 1);
     EXPECT_EQ(std::string(bytes, bytes + length),
-              RunCommand("openssl x509 -in \"$CERTIFICATE\" -outform DER"));
+              RunCommand("openssl x509 -outform DER -in " + ShellWord(ZORV_TELEMETRY_ROOT_CERTIFICATE)));
     EXPECT_TRUE(CertificatePtr(OpenSSLLibrary::LoadCertificateDER(bytes, length)));
     EXPECT_EQ(OpenSSLLibrary::LoadCertificateDER(bytes, length - 1), nullptr);
 }

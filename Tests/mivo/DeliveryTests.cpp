@@ -155,8 +155,8 @@ TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
 TEST(MivoExports, AProgramNeedsOnlyTheSharedLibrary) {
     for (const std::string ending : {"cleanup", "exit"}) {
         const WebServer server;
-        setenv("HOST_PROGRAM", BuiltFile("bin/TelemetryHost").c_str(), 1);
-        const std::string output = RunCommand("\"$HOST_PROGRAM\" " + server.Url() + " " + ending);
+        const std::string output =
+            RunCommand(ShellWord(BuiltFile("bin/TelemetryHost")) + " " + server.Url() + " " + ending);
 
         const std::string batch = server.Bodies().at(1);
         EXPECT_EQ(json::parse(batch).at(0).at("draw").get<std::string>(), "2.0000");

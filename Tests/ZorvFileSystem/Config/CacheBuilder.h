@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Bytes.h"
+
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -13,7 +15,7 @@ public:
     /// The values' bytes, one after the other. A bit is given as a bool.
     template <typename... Values>
     CacheBuilder& Add(int type, const std::string& key, Values... values) {
-        mSections[type][Hash("S*" + key)] = (Bytes(values) + ...);
+        mSections[type][Hash("S*" + key)] = Pack(values...);
         return *this;
     }
 
@@ -28,23 +30,18 @@ public:
         std::string body;
         for (const auto& [type, entries] : mSections) {
             mask |= 1 << type;
-            body += Bytes(static_cast<std::uint16_t>(entries.size()));
+            body += Pack(static_cast<std::uint16_t>(entries.size()));
             std::string values;
             for (const auto& [hash, value] : entries) {
-                body += Bytes(hash);
+                body += Pack(hash);
                 values += value;
             }
             body += type == 5 ? PackBits(values) : values;
         }
-        return '\2' + Bytes(static_cast<std::uint16_t>(mPool.size())) + Bytes(mask) + body + mPool;
+        return '\2' + Pack(static_cast<std::uint16_t>(mPool.size()), mask) + body + mPool;
     }
 
 private:
-    template <typename Value>
-    static std::string Bytes(Value value) {
-        return {reinterpret_cast<const char*>(&value), sizeof value};
-    }
-
     static std::uint32_t Hash(const std::string& name) {
         std::uint32_t hash = 0;
         for (const char c : name)

@@ -3,9 +3,8 @@
 #include "Support/LogCapture.h"
 #include "Support/MemoryProvider.h"
 #include "Support/Processes.h"
+#include "Support/ProviderScope.h"
 #include "ZorvFileSystem/Config/Config.h"
-#include "ZorvFileSystem/FileOperations/FileManagement.h"
-#include "ZorvFileSystem/FileOperations/SparseFileProvider.h"
 #include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +35,6 @@ constexpr char kNew[] = "[S]\nk=22\nother=kept";
 
 bool Write(const char* path = kPath) {
     return WriteConfigValue(path, "S", "k", "22");
-}
-
-/// For good: puts a provider in front of the loose files.
-void AskFirst(File::IFileProvider* provider) {
-    File::EnsureFileProvidersRegistered();
-    File::ClearFileProviders(File::GetFileProviderTable());
-    File::RegisterFileProvider(provider);
-    File::RegisterFileProvider(File::SparseFileProvider::GetInstance());
 }
 
 TEST(ConfigWriter, ChangesOneLineAndKeepsTheRest) {
@@ -226,7 +217,7 @@ TEST(ConfigWriter, AnArchiveIsReadButNotWritten) {
     WriteFile(kPath, kOld);
     Testing::RunCommand("zip -qXm packed.zip Game.cfg");
     InChildProcess([] {
-        AskFirst(File::ZipFileProvider::GetInstance());
+        const Testing::ProviderScope providers{File::ZipFileProvider::GetInstance(), Testing::Disk()};
         ASSERT_TRUE(File::MountArchive("packed.zip"));
         EXPECT_FALSE(Write());
         EXPECT_EQ(GetConfigInt(kPath, "S", "k", 0, true), 1);
@@ -238,7 +229,7 @@ TEST(ConfigWriter, AnArchiveIsReadButNotWritten) {
 TEST(ConfigWriter, AHostsProviderGetsTheOldBytesBackAfterAFailure) {
     InChildProcess([] {
         Testing::MemoryProvider provider;
-        AskFirst(&provider);
+        const Testing::ProviderScope providers{&provider, Testing::Disk()};
         provider.files[kPath] = kOld;
         provider.capacity = sizeof kOld - 1;
         EXPECT_FALSE(Write());

@@ -16,8 +16,8 @@ namespace {
 
 using Testing::Channel;
 using Testing::Eventually;
+using Testing::kPatienceMs;
 
-constexpr int kPatienceMs = 20'000;
 constexpr int kFailed = -1;
 
 class AsyncOperations : public testing::Test {

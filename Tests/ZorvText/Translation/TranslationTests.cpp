@@ -1,6 +1,7 @@
 #include "ZorvText/Translation/Translation.h"
 
 #include "Support/Allocations.h"
+#include "Support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ namespace Zorv::Translation {
 namespace {
 
 using namespace std::string_literals;
+using Testing::Pack;
+using Testing::Patched;
 using Entries = std::map<std::string, std::string>;
 
 constexpr uint32 kBTRA = 0x41525442;
@@ -26,31 +29,17 @@ uint32 Hash(const std::string& key) {
     return hash;
 }
 
-void Poke(std::string& image, std::size_t at, std::size_t value) {
-    for (std::size_t i = 0; i < 4; ++i)
-        image[at + i] = static_cast<char>(value >> 8 * i);
-}
-
 /// A binary table with the entries in the order given.
 std::string Image(uint32 magic, const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string image(12 + 12 * entries.size(), '\0');
-    Poke(image, 0, magic);
-    Poke(image, 8, entries.size());
-    std::size_t at = 8;
+    std::string records, texts;
     for (const auto& [key, value] : entries) {
-        Poke(image, at += 4, Hash(key));
+        records += Pack(Hash(key));
         for (const std::string& text : {key, value}) {
-            at += 4;
-            Poke(image, at, image.size() - at);
-            image += text + '\0';
+            records += Pack(static_cast<int32>(12 * entries.size() + texts.size() - records.size()));
+            texts += text + '\0';
         }
     }
-    return image;
-}
-
-std::string Poked(std::string image, std::size_t at, int value) {
-    Poke(image, at, static_cast<std::size_t>(value));
-    return image;
+    return Pack(magic, 0u, static_cast<uint32>(entries.size())) + records + texts;
 }
 
 bool Merge(Table& table, const std::string& bytes) {
@@ -121,7 +110,7 @@ TEST(Translation, LoadsAnImageAsItIsAndMergesOneIntoOtherEntries) {
 TEST(Translation, OlderImagesNeedNoHashesAndMayShareTexts) {
     const std::string image = Image(12, {{"k", "early"}, {"j", "unused"}, {"k", "late"}});
     // The second value now is the tail of the first.
-    EXPECT_EQ(Parse(Poked(Poked(image, 12, 0), 32, 19)), (Entries{{"j", "arly"}, {"k", "late"}}));
+    EXPECT_EQ(Parse(Patched(Patched(image, 12, 0), 32, 19)), (Entries{{"j", "arly"}, {"k", "late"}}));
     EXPECT_EQ(Parse(Image(12, {})), Entries());
 }
 
@@ -129,7 +118,7 @@ TEST(Translation, RefusesDamagedImagesAndUTF16) {
     std::vector<std::string> damaged = {
         Image(kBTRA, {{"a", "x"}, {"B", "y"}}),
         Image(kBTRA, {{kTwinB, "x"}, {kTwinA, "y"}}),
-        Poked(Image(kBTRA, {{"a", "x"}}), 12, 7),
+        Patched(Image(kBTRA, {{"a", "x"}}), 12, 7),
         "\xFF\xFEt\0r\0"s,
         "\xFE\xFF\0t\0r"s,
     };
@@ -138,10 +127,10 @@ TEST(Translation, RefusesDamagedImagesAndUTF16) {
         for (std::size_t size = 12; size < sound.size(); ++size)
             damaged.push_back(sound.substr(0, size));
         for (const int count : {3, 0x15555556, -1})
-            damaged.push_back(Poked(sound, 8, count));
+            damaged.push_back(Patched(sound, 8, count));
         for (const int offset : {0, 16, -33, INT32_MAX, INT32_MIN}) {
-            damaged.push_back(Poked(sound, 28, offset));
-            damaged.push_back(Poked(sound, 32, offset));
+            damaged.push_back(Patched(sound, 28, offset));
+            damaged.push_back(Patched(sound, 32, offset));
         }
     }
     for (const std::string& start : {Image(kBTRA, {}), Image(kBTRA, {{"kept", "text"}})}) {
