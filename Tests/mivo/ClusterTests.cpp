@@ -280,7 +280,8 @@ TEST_F(MivoClusterTest, ShutdownEndsASenderThatCannotBeCreated) {
     Collect(1);
     ASSERT_TRUE(Eventually([&] { return log.Count() == 1; }));
     cluster->Shutdown(kNeverMs);
-    EXPECT_EQ(log.Take(), std::vector<std::string>(2, "W Couldn't initialize Sender"));
+    // There is a second attempt only when the sender had already begun its pause.
+    EXPECT_THAT(log.Take(), AllOf(SizeIs(AnyOf(1, 2)), Each("W Couldn't initialize Sender")));
 }
 
 TEST_F(MivoClusterTest, KillWakesTheSenderWhereverItWaits) {
