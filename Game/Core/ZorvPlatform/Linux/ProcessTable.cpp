@@ -3,11 +3,14 @@
 #include "ZorvPlatform/Descriptor.h"
 #include "ZorvPlatform/Linux/LineReader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,13 +55,20 @@ std::optional<ProcessEntry> FindProcess(pid_t id) {
 
 std::optional<std::vector<ProcessEntry>> ListProcesses() {
     std::vector<ProcessEntry> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc", error), end; it != end; it.increment(error)) {
-        const pid_t id = std::atoi(it->path().filename().c_str());
+    // Not std::filesystem's iterator, which ends the process when one of its allocations fails.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir("/proc"), closedir);
+    if (!listing)
+        return std::nullopt;
+    const auto next = [&] {
+        errno = 0;
+        return readdir(listing.get());
+    };
+    while (const dirent* item = next()) {
+        const pid_t id = std::atoi(item->d_name);
         if (const auto entry = id > 0 ? FindProcess(id) : std::nullopt)
             entries.push_back(*entry);
     }
-    if (error || entries.empty())
+    if (errno != 0 || entries.empty())
         return std::nullopt;
     return entries;
 }
