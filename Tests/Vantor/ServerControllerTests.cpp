@@ -1,3 +1,4 @@
+#include "Support/Allocations.h"
 #include "Vantor/LauncherTest.h"
 #include "Vantor/Support/VantorLog.h"
 
@@ -33,6 +34,21 @@ TEST_F(ServerController, InitKillsTheLeftoversOfAnEarlierRun) {
     EXPECT_EQ(processWait(leftovers[0], 20'000), kProcessEnded);
     EXPECT_EQ(processWait(leftovers[1], 20'000), kProcessEnded);
     EXPECT_TRUE(processIsRunning(leftovers[2]));
+}
+
+TEST_F(ServerController, AKilledClientIsNotInTheWayOfTheNextStart) {
+    // The earlier client is killed by Init in one round, and for a malformed message in the next.
+    uint32 earlier = 0;
+    for (int round = 0; round < 10; ++round) {
+        Start();
+        const uint32 id = IdOf(VANTORPROCESSTYPE_AIR);
+        ASSERT_NE(id, std::exchange(earlier, id)) << round;
+        airProgram.ReportOf(id);
+        if (round % 2) {
+            launcher->Ask(41);
+            EXPECT_FALSE(IsRunning(VANTORPROCESSTYPE_AIR));
+        }
+    }
 }
 
 TEST_F(ServerController, GivesTheClientItsWholeLineAsOneArgument) {
@@ -159,16 +175,26 @@ TEST_F(ServerController, LaunchesTheGameWithPortPathsAndPayload) {
 
 TEST_F(ServerController, APreloadReplacesTheRunningGame) {
     Start();
-    const uint32 first = LaunchGame();
-    gameProgram.ReportOf(first);
-    air->Ask(28, "match %2");
-    const std::string line = "game_client_preload match %2 " + std::to_string(airPort.Number()) + " " +
-                             std::to_string(gamePort.Number()) + " " +
-                             std::to_string(IdOf(VANTORPROCESSTYPE_AIR));
-    EXPECT_TRUE(Ends(first));
-    EXPECT_THAT(gameProgram.ReportOf(IdOf(VANTORPROCESSTYPE_GAME)).arguments,
-                ElementsAre(gameProgram.Path(), line));
-    EXPECT_THAT(TakeLog(), HasSubstr("INFO: Starting game with command line args: " + line + "\n"));
+    const std::string ids = " " + std::to_string(airPort.Number()) + " " + std::to_string(gamePort.Number()) +
+                            " " + std::to_string(IdOf(VANTORPROCESSTYPE_AIR));
+    // A patcher may name a game by a path under which the process table does not list it.
+    const std::pair<std::string, std::string> cases[] = {
+        {gameProgram.Path(), "match %2"}, {"the game/" + gameProgram.Name(), std::string(20'000, 'p')}};
+    for (const auto& [runningPath, payload] : cases) {
+        VantorProcessHelper_OverrideGamePath(runningPath.c_str());
+        ASSERT_EQ(VantorServerController_CreateGameClient(nullptr), 1);
+        const uint32 first = IdOf(VANTORPROCESSTYPE_GAME);
+        gameProgram.ReportOf(first);
+
+        air->Ask(28, payload);
+        const std::string line = "game_client_preload " + payload + ids;
+        EXPECT_TRUE(Ends(first)) << runningPath;
+        EXPECT_THAT(gameProgram.ReportOf(IdOf(VANTORPROCESSTYPE_GAME)).arguments,
+                    ElementsAre(gameProgram.Path(), line));
+        EXPECT_THAT(
+            TakeLog(),
+            HasSubstr(("INFO: Starting game with command line args: " + line + "\n").substr(0, 1023)));
+    }
 }
 
 TEST_F(ServerController, CredentialsAreEscapedAndNeverLogged) {
@@ -331,6 +357,56 @@ TEST_F(ServerController, RemoveIsNotHeldUpByALaunchOrABlockedRelay) {
     EXPECT_EQ(air->Read(32).size(), 32u);
     VantorServerController_Remove();
     EXPECT_THAT(TakeLog(), Not(HasSubstr("failed to shut down")));
+}
+
+TEST_F(ServerController, RemoveWaitsForACallbackOnAnotherOfTheHostsThreads) {
+    ASSERT_EQ(Init(), 1);
+    std::atomic<int> stage = 0;
+    VantorServerController_SetErrorCallback(&stage, [](void* userData, int, const char*) {
+        std::atomic<int>& stage = *static_cast<std::atomic<int>*>(userData);
+        stage = 1;
+        Eventually([] { return !VantorServerController_GetAirServer(); });
+        std::this_thread::sleep_for(200ms);
+        stage = 2;
+    });
+    std::filesystem::remove(airProgram.Path());
+    const std::jthread verifying(VantorServerController_VerifyAllNeededFilesExist);
+    ASSERT_TRUE(Eventually([&] { return stage == 1; }));
+    VantorServerController_Remove();
+    EXPECT_EQ(stage, 2);
+}
+
+TEST_F(ServerController, RemoveEndsAStartAndItsFailureIsNoLongerReported) {
+    ASSERT_EQ(Init(), 1);
+    std::filesystem::remove(airProgram.Path());
+    clock.waitsAreReal = true;
+    std::jthread starting(VantorServerController_Start);
+    clock.waits.Take(1);
+    VantorServerController_Remove();
+    EXPECT_LT(MillisecondsTaken([&] { starting.join(); }), 5000);
+    EXPECT_THAT(errors.Take(), IsEmpty());
+}
+
+TEST_F(ServerController, SurvivesTheFailureOfAnAllocationInInitStartOrRemove) {
+    const int descriptors = CountOpenDescriptors();
+    std::filesystem::remove(airProgram.Path());
+    // Init's many requests for the process table would hide the later ones, so the count starts twice.
+    for (const bool afterInit : {false, true}) {
+        int failures = 0;
+        for (int failAt = 1; failAt < 40; ++failAt) {
+            AllocationWatch watch;
+            watch.failAt = afterInit ? 0 : failAt;
+            const int initialized =
+                VantorServerController_Init("", launcherPort.Number(), airProgram.Path(), airPort.Number(),
+                                            "", gamePort.Number(), nullptr, nullptr, nullptr, nullptr);
+            watch.failAt = afterInit ? watch.allocations + failAt : 0;
+            failures += !initialized || !VantorServerController_Start();
+            VantorServerController_Remove();
+            watch.failAt = 0;
+            ASSERT_EQ(CountOpenDescriptors(), descriptors) << failAt;
+        }
+        EXPECT_GT(failures, 0);
+    }
 }
 
 TEST_F(ServerController, RemoveMayRaceWithAnyTraffic) {

@@ -145,7 +145,9 @@ VANTOR_API int Vantor_Remove(void);
 
 /*
  * Makes the controller, in place of an earlier one, and opens the launcher port. It KILLS every other process
- * whose executable has the path (or, given a bare name, the name) of the game or the AIR client.
+ * whose executable has the path (or, given a bare name, the name) of the game or the AIR client. Pass
+ * absolute paths without symbolic links: under any other, only this process's own children are recognised.
+ * It waits for those to go, up to 2 seconds each.
  *
  * Patching uses "patcher.dylib" from the working directory. When that is missing or incomplete it uses
  * `patcherFunctions`, which is copied; when that is null or has a null entry, patching is unavailable.
@@ -165,11 +167,15 @@ VANTOR_API int VantorServerController_Init(const char* launcherPath, int launche
 /*
  * Opens the AIR and game ports and launches the AIR client. BLOCKS FOR 10 SECONDS, during which messages
  * already flow and callbacks may come. Returns 0 when already started. A port that cannot be opened or a
- * failed launch goes to the error callback, and the result is still 1.
+ * failed launch goes to the error callback, and the result is still 1. While an earlier AIR client still
+ * runs, none is launched; that is only logged, and takes 5 seconds. Remove cuts either wait short.
  */
 VANTOR_API int VantorServerController_Start(void);
 
-/* The same, with up to 2,000 characters added to the AIR client's command line. More fail at once. */
+/*
+ * The same, with a blank and up to 2,000 characters added to the AIR client's command line. More fail at
+ * once, and null adds nothing.
+ */
 VANTOR_API int VantorServerController_StartArgs(const char* arguments);
 
 /*
@@ -195,9 +201,12 @@ VANTOR_API int VantorServer_SendMessageToAllClients(VantorServer* server, int me
 VANTOR_API int VantorProcessHelper_IsProcessRunning(int type, int* out);
 
 /*
- * Closes all ports and connections; the children run on. It waits for a callback that is under way, and none
- * comes after it has returned. It waits up to 3 seconds for each connection that is busy with a patcher call
- * or with a child's end, and leaves that work to finish by itself. Not for use inside a callback.
+ * Closes all ports and connections, after up to 100 ms a port for what was sent to leave; the children run
+ * on. It waits for an exit or error callback that is under way, and none comes after it has returned.
+ *
+ * It waits up to 3 seconds for each connection that is busy, and then leaves that work to finish by itself:
+ * a patcher function, also one of the host's table, may still be running, and a child whose time to exit had
+ * begun is still killed when that is over. Not for use inside a callback.
  */
 VANTOR_API int VantorServerController_Remove(void);
 
@@ -214,7 +223,10 @@ VANTOR_API int VantorGameController_SetExitCallback(void* userData, VantorExitCa
 VANTOR_API int VantorGameController_SetReceiveChatMessageCallback(void* userData,
                                                                   VantorChatMessageCallback callback);
 
-/* Connects to the launcher's game port, the game's first argument. A failed start may be repeated. */
+/*
+ * Connects to the launcher's game port, the game's first argument. It may be tried again when nobody was
+ * listening, and blocks only while the launcher's queue of new connections is full.
+ */
 VANTOR_API int VantorGameController_Start(int port);
 
 /* The sends fail before Start and once the launcher has gone. Each is passed on to the AIR client. */

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32 kLaunchWaitMs = 5000;
 constexpr uint32 kEndWaitMs = 20'000;
+constexpr uint32 kDyingWaitMs = 2000;
 
 /// Shared, so that a thread can wait on a child that another one forgets meanwhile.
 using Child = std::shared_ptr<const Zorv::ProcessHandle>;
@@ -28,6 +29,7 @@ struct VantorProcessHelper {
     std::array<std::string, VANTORPROCESSTYPE_LAUNCHER + 1> paths;
     std::string defaultGamePath;
     std::array<Child, VANTORPROCESSTYPE_GAME + 1> children;
+    std::array<std::string, VANTORPROCESSTYPE_GAME + 1> childPaths; ///< What each was launched from.
 
     unsigned removals = 0;
     std::condition_variable removed;
@@ -66,10 +68,16 @@ bool FindChild(int type, Child& child) {
     return true;
 }
 
+/// A killed process takes a moment to go, and until it has, the launch of a successor would be refused.
+bool Kill(const Zorv::ProcessHandle& process) {
+    const bool signalled = Zorv::processKill(process);
+    return Zorv::processWait(process, signalled ? kDyingWaitMs : 0) == Zorv::kProcessEnded || signalled;
+}
+
 bool WaitAndKill(const Child& child, uint32 timeoutMs) {
     return !child ||
            Zorv::processWait(*child, VantorClock::Get().ProcessWaitMs(timeoutMs)) == Zorv::kProcessEnded ||
-           Zorv::processKill(*child) || !Zorv::processIsRunning(*child);
+           Kill(*child);
 }
 
 std::vector<std::string> ArgumentsFor(int type, const std::string& commandLine) {
@@ -92,6 +100,8 @@ VantorLaunchResult Launch(VantorProcessHelper& helper, int type, const std::stri
         return VantorLaunchResult::Refused;
     }
 
+    if (type != VANTORPROCESSTYPE_LAUNCHER)
+        helper.childPaths[type] = helper.paths[type];
     const char* path = helper.paths[type].c_str();
     const std::string directory = Zorv::processGetHomeDirectory(path);
     const auto handle = std::make_shared<Zorv::ProcessHandle>();
@@ -211,8 +221,18 @@ int VantorProcessHelper_EndProcess(int type) {
 }
 
 int VantorProcessHelper_TerminateProcesses(int type) {
-    std::string path;
-    return VantorProcessHelper_GetProcessPath(type, path) && Zorv::processTerminate(path.c_str(), true, 0);
+    VantorProcessHelper& helper = Helper();
+    std::unique_lock lock(helper.mutex);
+    if (!CheckType(helper.paths, type))
+        return 0;
+    const std::string path = helper.paths[type];
+    const bool launchedFromThere = type != VANTORPROCESSTYPE_LAUNCHER && helper.childPaths[type] == path;
+    const Child child = launchedFromThere ? helper.children[type] : nullptr;
+    lock.unlock();
+
+    // The process table has only resolved paths, so our own child may not be found there.
+    const bool found = Zorv::processTerminate(path.c_str(), true, 0);
+    return (child && Zorv::processIsRunning(*child) && Kill(*child)) || found;
 }
 
 int VantorProcessHelper_SelectGamePath(const char* path) {

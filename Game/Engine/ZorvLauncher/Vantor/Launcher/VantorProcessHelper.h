@@ -30,11 +30,13 @@ inline constexpr const char* kVantorLaunchFailure = "Failed to start process.\n"
 /// 5 when it refuses, as it does while that child still runs.
 VantorLaunchResult VantorProcessHelper_StartProcess(int type, const char* commandLine);
 
-/// Waits for the child and kills it if it is still there. 0 also when that kill fails.
+/// Waits for the child, kills it if it is still there and gives it up to 2 seconds to go. 0 also when that
+/// kill fails.
 int VantorProcessHelper_WaitAndKillProcess(int type, uint32 timeoutMs);
 /// The same with 20 seconds; then forgets the child.
 int VantorProcessHelper_EndProcess(int type);
-/// Kills every other process with the type's path. Returns whether there was any.
+/// Kills every other process with the type's path, and waits likewise for the own child among them. Returns
+/// whether there was any.
 int VantorProcessHelper_TerminateProcesses(int type);
 
 /// Chooses the game's executable, or with null the one given to Init, and forgets a running game without
