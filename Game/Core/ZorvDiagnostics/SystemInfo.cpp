@@ -3,12 +3,12 @@
 #include "ZorvDiagnostics/DisplayProfile.h"
 #include "ZorvLogging/Log.h"
 #include "ZorvPlatform/Machine.h"
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvPlatform/Threads.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 #include "ZorvText/Strings/FormatString.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -129,12 +129,9 @@ void SystemInfo::ReadCommandOutput(const char* command, std::vector<uint8>& out)
     if (!pipe)
         return;
     uint8 buffer[4096];
-    while (const ssize_t count = read(fileno(pipe.get()), buffer, sizeof buffer)) {
-        if (count > 0)
-            out.insert(out.end(), buffer, buffer + count);
-        else if (errno != EINTR)
-            break;
-    }
+    const auto readMore = [&] { return read(fileno(pipe.get()), buffer, sizeof buffer); };
+    for (ssize_t count; (count = Platform::RetryInterrupted(readMore)) > 0;)
+        out.insert(out.end(), buffer, buffer + count);
 }
 
 } // namespace Zorv

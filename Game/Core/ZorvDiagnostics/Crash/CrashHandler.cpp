@@ -3,6 +3,7 @@
 #include "ZorvLogging/Log.h"
 #include "ZorvPlatform/Crash/ForkAndExecute.h"
 #include "ZorvPlatform/ProcessTable.h"
+#include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvPlatform/SignalStack.h"
 #include "ZorvPlatform/Threads.h"
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
@@ -39,8 +40,8 @@ UniqueDescriptor CreateUniqueFile(std::span<char> name, const char* directory, c
         if (IsDirectory(directory) && access(directory, W_OK | X_OK) == 0)
             break;
     }
-    if (std_snprintf(name.data(), static_cast<uint_size>(name.size()), "%s%szorvXXXXXX%s", directory,
-                     EndsWith(directory, "/") ? "" : "/", extension) < 0) {
+    if (std_snprintf(name.data(), static_cast<uint_size>(name.size()), "%szorvXXXXXX%s",
+                     WithTrailingSlash(directory).c_str(), extension) < 0) {
         errno = ENAMETOOLONG;
         return {};
     }
@@ -314,8 +315,8 @@ void CrashHandler::LaunchReporter() {
 }
 
 void CrashHandler::WaitForReporter() const {
-    while (mReporterPid > 0 && waitpid(mReporterPid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    if (mReporterPid > 0)
+        Platform::RetryInterrupted([&] { return waitpid(mReporterPid, nullptr, 0); });
 }
 
 } // namespace Zorv
