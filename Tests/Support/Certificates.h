@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Support/Files.h"
 #include "Support/Processes.h"
 
 #include <openssl/pem.h>

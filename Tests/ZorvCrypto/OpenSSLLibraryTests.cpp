@@ -1,6 +1,7 @@
 #include "ZorvCrypto/OpenSSLLibrary.h"
 
 #include "Support/Certificates.h"
+#include "Support/Files.h"
 
 #include <gmock/gmock.h>
 #include <openssl/err.h>

@@ -2,7 +2,6 @@
 #include "ZorvMath/Geometry/BoundingSphere.h"
 #include "ZorvMath/Geometry/Cone.h"
 #include "ZorvMath/Geometry/Frustum.h"
-#include "ZorvMath/Scalar/Trigonometry.h"
 
 #include <set>
 

@@ -22,26 +22,26 @@ protected:
         Enable();
     }
 
-    LogCapture log{"#L|#G|#M"};
-    Config config;
-    const Event event{"match", {{"mode", "ranked"}}};
+    LogCapture mLog{"#L|#G|#M"};
+    Config mConfig;
+    const Event mEvent{"match", {{"mode", "ranked"}}};
 };
 
 TEST_F(TolvikTest, EventsReachTheServerAtUpdateAndAtShutdown) {
     const WebServer server;
-    SetClientDefaults(config);
-    config.enabled = true;
-    config.url = server.Url();
-    config.flushIntervalMs = 1;
+    SetClientDefaults(mConfig);
+    mConfig.enabled = true;
+    mConfig.url = server.Url();
+    mConfig.flushIntervalMs = 1;
     EXPECT_FALSE(IsInitialized());
-    EXPECT_FALSE(SendEvent(event));
-    ASSERT_TRUE(Initialize(config));
+    EXPECT_FALSE(SendEvent(mEvent));
+    ASSERT_TRUE(Initialize(mConfig));
 
     EXPECT_TRUE(SendEvent({"first", {{"b", "2"}, {"a", "1"}, {"b", "3"}}}));
     EXPECT_TRUE(Eventually([&] { return Update(), server.Bodies().size() == 1; }));
-    EXPECT_TRUE(SendEvent(event));
+    EXPECT_TRUE(SendEvent(mEvent));
     Shutdown(100'000);
-    EXPECT_FALSE(SendEvent(event));
+    EXPECT_FALSE(SendEvent(mEvent));
     Cleanup();
     EXPECT_FALSE(IsInitialized());
 
@@ -50,46 +50,46 @@ TEST_F(TolvikTest, EventsReachTheServerAtUpdateAndAtShutdown) {
         ElementsAre(AllOf(StartsWith(R"([{"messageType":"first",)"),
                           EndsWith(R"("unknown_host","application":"qel_game_client","a":"1","b":"2"}])")),
                     EndsWith(R"("mode":"ranked"}])")));
-    EXPECT_THAT(log.TakeLines(), ElementsAre(StartsWith("  WARN|DBG|Tolvik: MivoEvent::add: ")));
+    EXPECT_THAT(mLog.TakeLines(), ElementsAre(StartsWith("  WARN|DBG|Tolvik: MivoEvent::add: ")));
 }
 
 TEST_F(TolvikTest, WithoutARealClusterEventsAreSwallowed) {
     for (const bool switchOn : {true, false}) {
-        config.enabled = !switchOn;
+        mConfig.enabled = !switchOn;
         (switchOn ? Enable : Disable)();
         EXPECT_EQ(IsEnabled(), switchOn);
-        EXPECT_FALSE(Initialize(config));
+        EXPECT_FALSE(Initialize(mConfig));
         Update();
         Shutdown(1'000'000);
         EXPECT_EQ(mivo::GetTolvikCluster(), nullptr);
         EXPECT_TRUE(IsInitialized());
-        EXPECT_TRUE(SendEvent(event));
+        EXPECT_TRUE(SendEvent(mEvent));
         EXPECT_EQ(GetCluster()->getEventsCollected(), 0);
         Cleanup();
     }
-    EXPECT_EQ(log.TakeText(), "");
+    EXPECT_EQ(mLog.TakeText(), "");
 }
 
 TEST_F(TolvikTest, DisablingTearsDownAtTheNextCallAndSendsNothing) {
     const WebServer server;
-    config.url = server.Url();
+    mConfig.url = server.Url();
     const std::function<void()> calls[] = {
-        [&] { EXPECT_FALSE(SendEvent(event)); },
+        [&] { EXPECT_FALSE(SendEvent(mEvent)); },
         [] { EXPECT_FALSE(IsInitialized()); },
         [] { Shutdown(1'000'000); },
         Update,
     };
     for (const auto& call : calls) {
-        ASSERT_TRUE(Initialize(config));
-        EXPECT_TRUE(SendEvent(event));
+        ASSERT_TRUE(Initialize(mConfig));
+        EXPECT_TRUE(SendEvent(mEvent));
         Disable();
         EXPECT_NE(mivo::GetTolvikCluster(), nullptr);
         call();
         EXPECT_EQ(mivo::GetTolvikCluster(), nullptr);
         call();
         Enable();
-        EXPECT_FALSE(SendEvent(event));
-        EXPECT_THAT(log.TakeLines(),
+        EXPECT_FALSE(SendEvent(mEvent));
+        EXPECT_THAT(mLog.TakeLines(),
                     ElementsAre("  WARN|DBG|Service being disabled via runtime configuration\n",
                                 "  WARN|DBG|Tolvik: send_run thread was interrupted: interrupt\n"));
     }
@@ -97,15 +97,15 @@ TEST_F(TolvikTest, DisablingTearsDownAtTheNextCallAndSendsNothing) {
 }
 
 TEST_F(TolvikTest, TheLibraryLogsToTheEngineUntilCleanup) {
-    config.enabled = false;
-    Initialize(config);
+    mConfig.enabled = false;
+    Initialize(mConfig);
     mivo::detail::logError("%s");
     mivo::detail::logWarning("w");
     mivo::detail::logInfo("i");
     Cleanup();
     mivo::detail::logInfo("to standard output");
-    EXPECT_THAT(log.TakeLines(), ElementsAre(" ERROR|DBG|Tolvik: %s\n", "  WARN|DBG|Tolvik: w\n",
-                                             "  OKAY|DBG;GEN|Tolvik: i\n"));
+    EXPECT_THAT(mLog.TakeLines(), ElementsAre(" ERROR|DBG|Tolvik: %s\n", "  WARN|DBG|Tolvik: w\n",
+                                              "  OKAY|DBG;GEN|Tolvik: i\n"));
 }
 
 TEST(TolvikConfig, ConvertsBothWaysAndClientDefaultsKeepTheNumbers) {

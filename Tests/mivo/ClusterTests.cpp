@@ -71,70 +71,70 @@ std::function<bool()> Outcomes(std::string outcomes) {
 class MivoClusterTest : public Test {
 protected:
     MivoClusterTest() {
-        config.hostname = "h";
-        config.application = "a";
-        config.queueWaitMs = config.flushIntervalMs = kNeverMs;
-        config.sendRetryMinMs = config.sendRetryMaxMs = kNeverMs;
-        config.senderRetryMinMs = config.senderRetryMaxMs = kNeverMs;
+        mConfig.hostname = "h";
+        mConfig.application = "a";
+        mConfig.queueWaitMs = mConfig.flushIntervalMs = kNeverMs;
+        mConfig.sendRetryMinMs = mConfig.sendRetryMaxMs = kNeverMs;
+        mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = kNeverMs;
     }
 
-    void Create() { cluster.emplace(config, TolvikBatchStrategy(), TolvikSenderStrategy({}, transport)); }
+    void Create() { mCluster.emplace(mConfig, TolvikBatchStrategy(), TolvikSenderStrategy({}, mTransport)); }
 
     void Start() {
         Create();
-        ASSERT_TRUE(cluster->Connect());
+        ASSERT_TRUE(mCluster->Connect());
     }
 
     void Collect(int count) {
         for (int i = 0; i < count; ++i)
-            EXPECT_TRUE(cluster->Collect(event));
+            EXPECT_TRUE(mCluster->Collect(mEvent));
     }
 
     /// The text of a batch of `count` times the event.
     std::string Batch(int count) const {
         std::string json;
         for (int i = 0; i < count; ++i)
-            json += (i == 0 ? '[' : ',') + translate_event(event, "h", "a");
+            json += (i == 0 ? '[' : ',') + translate_event(mEvent, "h", "a");
         return json + ']';
     }
 
     /// Batches queued, sent and dropped, then events collected, sent and dropped.
     std::vector<std::uint32_t> Counters() const {
-        return {cluster->getBatchesQueued(),   cluster->getBatchesSent(), cluster->getBatchesDropped(),
-                cluster->getEventsCollected(), cluster->getEventsSent(),  cluster->getEventsDropped()};
+        return {mCluster->getBatchesQueued(),   mCluster->getBatchesSent(), mCluster->getBatchesDropped(),
+                mCluster->getEventsCollected(), mCluster->getEventsSent(),  mCluster->getEventsDropped()};
     }
 
-    RecordedLog log;
-    AsyncClusterConfig config;
-    MivoEvent event{"t"};
-    boost::shared_ptr<Transport> transport = boost::make_shared<Transport>();
-    std::optional<TolvikCluster> cluster;
+    RecordedLog mLog;
+    AsyncClusterConfig mConfig;
+    MivoEvent mEvent{"t"};
+    boost::shared_ptr<Transport> mTransport = boost::make_shared<Transport>();
+    std::optional<TolvikCluster> mCluster;
 };
 
 TEST_F(MivoClusterTest, BatchesByCountBetweenConnectAndShutdown) {
     Create();
-    EXPECT_FALSE(cluster->Collect(event));
-    ASSERT_TRUE(cluster->Connect());
+    EXPECT_FALSE(mCluster->Collect(mEvent));
+    ASSERT_TRUE(mCluster->Connect());
     Collect(299);
-    EXPECT_EQ(cluster->getBatchesQueued(), 0);
+    EXPECT_EQ(mCluster->getBatchesQueued(), 0);
     Collect(1);
-    ASSERT_TRUE(Eventually([&] { return cluster->getBatchesSent() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return mCluster->getBatchesSent() == 1; }));
     Collect(302);
-    cluster->Shutdown(ULLONG_MAX);
+    mCluster->Shutdown(ULLONG_MAX);
 
-    EXPECT_FALSE(cluster->IsActive());
-    EXPECT_FALSE(cluster->Collect(event));
-    EXPECT_THAT(transport->bodies, ElementsAre(Batch(300), Batch(300), Batch(2)));
+    EXPECT_FALSE(mCluster->IsActive());
+    EXPECT_FALSE(mCluster->Collect(mEvent));
+    EXPECT_THAT(mTransport->bodies, ElementsAre(Batch(300), Batch(300), Batch(2)));
     EXPECT_THAT(Counters(), ElementsAre(3, 3, 0, 602, 602, 0));
-    EXPECT_EQ(transport->created, 1);
-    EXPECT_THAT(log.Take(), IsEmpty());
+    EXPECT_EQ(mTransport->created, 1);
+    EXPECT_THAT(mLog.Take(), IsEmpty());
 }
 
 TEST_F(MivoClusterTest, BatchesBySizeAndDiscardsWhatFitsNowhere) {
     const auto collect = [&](std::size_t textLength) {
-        event.set("k", "");
-        event.set("k", std::string(textLength - translate_event(event, "h", "a").size(), 'x'));
-        return cluster->Collect(event);
+        mEvent.set("k", "");
+        mEvent.set("k", std::string(textLength - translate_event(mEvent, "h", "a").size(), 'x'));
+        return mCluster->Collect(mEvent);
     };
     Start();
     EXPECT_FALSE(collect(1'048'575));
@@ -144,15 +144,15 @@ TEST_F(MivoClusterTest, BatchesBySizeAndDiscardsWhatFitsNowhere) {
     EXPECT_TRUE(collect(1000));
     EXPECT_TRUE(collect(1'047'575));
     EXPECT_FALSE(collect(1'048'575));
-    EXPECT_EQ(cluster->getBatchesQueued(), 4);
-    cluster->Shutdown(kNeverMs);
+    EXPECT_EQ(mCluster->getBatchesQueued(), 4);
+    mCluster->Shutdown(kNeverMs);
 
     std::vector<std::size_t> sizes;
-    for (const std::string& body : transport->bodies)
+    for (const std::string& body : mTransport->bodies)
         sizes.push_back(body.size());
     EXPECT_THAT(sizes, ElementsAre(1'048'576, 1'048'577, 1002, 1'047'577));
     EXPECT_THAT(Counters(), ElementsAre(4, 4, 0, 5, 5, 0));
-    EXPECT_EQ(log.Take(), std::vector<std::string>(2, "W Collect: Discarding event, exceeds capacity: t"));
+    EXPECT_EQ(mLog.Take(), std::vector<std::string>(2, "W Collect: Discarding event, exceeds capacity: t"));
 }
 
 TEST(MivoBatch, ACopyStartsEmpty) {
@@ -164,164 +164,164 @@ TEST(MivoBatch, ACopyStartsEmpty) {
 
 TEST_F(MivoClusterTest, UpdateFlushesOnlyAfterTheInterval) {
     constexpr auto kInterval = 50ms;
-    config.flushIntervalMs = kInterval.count();
+    mConfig.flushIntervalMs = kInterval.count();
     const auto expectFlushAfterInterval = [&](const std::function<void()>& startInterval) {
         const auto start = Clock::now();
         startInterval();
-        const std::uint32_t before = cluster->getBatchesQueued();
+        const std::uint32_t before = mCluster->getBatchesQueued();
         Collect(1);
-        EXPECT_TRUE(Eventually([&] { return cluster->Update(), cluster->getBatchesQueued() > before; }));
+        EXPECT_TRUE(Eventually([&] { return mCluster->Update(), mCluster->getBatchesQueued() > before; }));
         EXPECT_GT(Clock::now() - start, kInterval);
     };
 
     expectFlushAfterInterval([&] { Start(); });
     std::this_thread::sleep_for(kInterval * 1.1);
-    expectFlushAfterInterval([&] { cluster->Update(); });
+    expectFlushAfterInterval([&] { mCluster->Update(); });
     std::this_thread::sleep_for(kInterval * 1.1);
     expectFlushAfterInterval([&] { Collect(300); });
-    cluster->Shutdown(kNeverMs);
-    EXPECT_THAT(transport->bodies, ElementsAre(Batch(1), Batch(1), Batch(300), Batch(1)));
+    mCluster->Shutdown(kNeverMs);
+    EXPECT_THAT(mTransport->bodies, ElementsAre(Batch(1), Batch(1), Batch(300), Batch(1)));
 }
 
 TEST_F(MivoClusterTest, AFullQueueLosesTheNewestBatch) {
     std::atomic<bool> released = false;
-    transport->onInit = [&] { return Eventually([&] { return released.load(); }); };
-    config.maxQueuedBatches = 3;
+    mTransport->onInit = [&] { return Eventually([&] { return released.load(); }); };
+    mConfig.maxQueuedBatches = 3;
     Start();
     for (int events = 1; events <= 5; ++events) {
         Collect(events);
-        cluster->pushBatch();
+        mCluster->pushBatch();
     }
     released = true;
-    cluster->Shutdown(kNeverMs);
+    mCluster->Shutdown(kNeverMs);
 
-    EXPECT_THAT(transport->bodies, ElementsAre(Batch(1), Batch(2), Batch(3)));
+    EXPECT_THAT(mTransport->bodies, ElementsAre(Batch(1), Batch(2), Batch(3)));
     EXPECT_THAT(Counters(), ElementsAre(5, 3, 0, 15, 6, 0));
-    EXPECT_THAT(log.Take(), IsEmpty());
+    EXPECT_THAT(mLog.Take(), IsEmpty());
 }
 
 TEST_F(MivoClusterTest, RetriesWithDoublingPausesAndThenGivesUpBatchAndSender) {
-    config.maxEventsPerBatch = 2;
-    config.sendAttempts = 3;
-    config.sendRetryMinMs = config.sendRetryMaxMs = 20;
-    transport->onSend = Outcomes("-!+"
-                                 "---"
-                                 "+");
+    mConfig.maxEventsPerBatch = 2;
+    mConfig.sendAttempts = 3;
+    mConfig.sendRetryMinMs = mConfig.sendRetryMaxMs = 20;
+    mTransport->onSend = Outcomes("-!+"
+                                  "---"
+                                  "+");
     Start();
     Collect(6);
-    ASSERT_TRUE(Eventually([&] { return cluster->getBatchesSent() == 2; }));
-    cluster->Shutdown(kNeverMs);
+    ASSERT_TRUE(Eventually([&] { return mCluster->getBatchesSent() == 2; }));
+    mCluster->Shutdown(kNeverMs);
 
     EXPECT_THAT(Counters(), ElementsAre(3, 2, 5, 6, 4, 10));
-    EXPECT_EQ(transport->created, 2);
-    EXPECT_THAT(log.Take(), ElementsAre("W Exception during ForegroundBatchingCluster::send: broken"));
+    EXPECT_EQ(mTransport->created, 2);
+    EXPECT_THAT(mLog.Take(), ElementsAre("W Exception during ForegroundBatchingCluster::send: broken"));
     const std::chrono::milliseconds pauses[] = {20ms, 40ms, 0ms, 20ms, 40ms, 80ms};
-    ASSERT_EQ(transport->attempts.size(), std::size(pauses) + 1);
+    ASSERT_EQ(mTransport->attempts.size(), std::size(pauses) + 1);
     for (std::size_t i = 0; i < std::size(pauses); ++i)
-        EXPECT_GE(transport->attempts[i + 1] - transport->attempts[i], pauses[i]) << i;
+        EXPECT_GE(mTransport->attempts[i + 1] - mTransport->attempts[i], pauses[i]) << i;
 }
 
 TEST_F(MivoClusterTest, WithoutAttemptsBatchesVanishUncounted) {
-    config.maxEventsPerBatch = 1;
-    config.sendAttempts = 0;
+    mConfig.maxEventsPerBatch = 1;
+    mConfig.sendAttempts = 0;
     Start();
     Collect(2);
-    EXPECT_TRUE(Eventually([&] { return transport->created == 3; }));
-    cluster->Shutdown(kNeverMs);
+    EXPECT_TRUE(Eventually([&] { return mTransport->created == 3; }));
+    mCluster->Shutdown(kNeverMs);
     EXPECT_THAT(Counters(), ElementsAre(2, 0, 0, 2, 0, 0));
 }
 
 TEST_F(MivoClusterTest, KeepsTryingToCreateASenderAndThenKeepsItWhileIdle) {
-    config.senderRetryMinMs = config.senderRetryMaxMs = 10;
-    config.queueWaitMs = 1;
-    transport->onCreate = Outcomes("!-");
-    transport->onInit = Outcomes("-");
+    mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = 10;
+    mConfig.queueWaitMs = 1;
+    mTransport->onCreate = Outcomes("!-");
+    mTransport->onInit = Outcomes("-");
     const auto start = Clock::now();
     Start();
-    ASSERT_TRUE(Eventually([&] { return transport->created == 4; }));
+    ASSERT_TRUE(Eventually([&] { return mTransport->created == 4; }));
     EXPECT_GE(Clock::now() - start, 30ms);
     std::this_thread::sleep_for(10ms);
     Collect(1);
-    cluster->Shutdown(kNeverMs);
+    mCluster->Shutdown(kNeverMs);
 
-    EXPECT_EQ(transport->created, 4);
-    EXPECT_THAT(transport->bodies, ElementsAre(Batch(1)));
+    EXPECT_EQ(mTransport->created, 4);
+    EXPECT_THAT(mTransport->bodies, ElementsAre(Batch(1)));
     const std::string warning = "W Couldn't initialize Sender";
-    EXPECT_THAT(log.Take(),
+    EXPECT_THAT(mLog.Take(),
                 ElementsAre("E Exception during sender creation: broken", warning, warning, warning));
 }
 
 TEST_F(MivoClusterTest, AnExceptionEndsTheSenderAndThenShutdownDoesNotKill) {
-    transport->onRequest = Outcomes("!");
+    mTransport->onRequest = Outcomes("!");
     Start();
     Collect(1);
-    cluster->pushBatch();
-    ASSERT_TRUE(Eventually([&] { return !cluster->IsActive(); }));
-    cluster->Shutdown(kNeverMs);
-    cluster->Kill();
-    EXPECT_THAT(log.Take(), ElementsAre("E Exception during ForegroundBatchingCluster::send_run: broken"));
+    mCluster->pushBatch();
+    ASSERT_TRUE(Eventually([&] { return !mCluster->IsActive(); }));
+    mCluster->Shutdown(kNeverMs);
+    mCluster->Kill();
+    EXPECT_THAT(mLog.Take(), ElementsAre("E Exception during ForegroundBatchingCluster::send_run: broken"));
 }
 
 TEST_F(MivoClusterTest, ShutdownRetriesAtOnceButOnlyOnceAndKeepsItsBound) {
-    transport->onSend = Outcomes("-+-");
-    config.maxEventsPerBatch = 1;
+    mTransport->onSend = Outcomes("-+-");
+    mConfig.maxEventsPerBatch = 1;
     Start();
     Collect(2);
-    ASSERT_TRUE(Eventually([&] { return cluster->getBatchesDropped() == 1; }));
-    EXPECT_THAT(MillisecondsTaken([&] { cluster->Shutdown(1500); }), AllOf(Ge(1500), Lt(10'000)));
+    ASSERT_TRUE(Eventually([&] { return mCluster->getBatchesDropped() == 1; }));
+    EXPECT_THAT(MillisecondsTaken([&] { mCluster->Shutdown(1500); }), AllOf(Ge(1500), Lt(10'000)));
     EXPECT_THAT(Counters(), ElementsAre(2, 1, 2, 2, 1, 2));
-    cluster.reset();
-    EXPECT_THAT(log.Take(), ElementsAre(kInterrupted));
+    mCluster.reset();
+    EXPECT_THAT(mLog.Take(), ElementsAre(kInterrupted));
 }
 
 TEST_F(MivoClusterTest, ShutdownEndsASenderThatCannotBeCreated) {
-    transport->onInit = [] { return false; };
+    mTransport->onInit = [] { return false; };
     Start();
     Collect(1);
-    ASSERT_TRUE(Eventually([&] { return log.Count() == 1; }));
-    cluster->Shutdown(kNeverMs);
+    ASSERT_TRUE(Eventually([&] { return mLog.Count() == 1; }));
+    mCluster->Shutdown(kNeverMs);
     // There is a second attempt only when the sender had already begun its pause.
-    EXPECT_THAT(log.Take(), AllOf(SizeIs(AnyOf(1, 2)), Each("W Couldn't initialize Sender")));
+    EXPECT_THAT(mLog.Take(), AllOf(SizeIs(AnyOf(1, 2)), Each("W Couldn't initialize Sender")));
 }
 
 TEST_F(MivoClusterTest, KillWakesTheSenderWhereverItWaits) {
     for (const std::string place : {"queue", "retry", "creation"}) {
         SCOPED_TRACE(place);
-        transport = boost::make_shared<Transport>();
-        transport->onInit = Outcomes(place == "creation" ? "-" : "+");
-        transport->onSend = Outcomes(place == "retry" ? "-" : "+");
+        mTransport = boost::make_shared<Transport>();
+        mTransport->onInit = Outcomes(place == "creation" ? "-" : "+");
+        mTransport->onSend = Outcomes(place == "retry" ? "-" : "+");
         Start();
         Collect(1);
-        cluster->pushBatch();
+        mCluster->pushBatch();
         ASSERT_TRUE(Eventually([&] {
-            return cluster->getBatchesSent() + cluster->getBatchesDropped() + log.Take().size() == 1;
+            return mCluster->getBatchesSent() + mCluster->getBatchesDropped() + mLog.Take().size() == 1;
         }));
 
-        cluster->Kill();
-        EXPECT_FALSE(cluster->Collect(event));
-        ASSERT_TRUE(Eventually([&] { return log.Count() == 1; }));
-        cluster->Kill();
-        EXPECT_FALSE(cluster->Connect());
-        cluster.reset();
-        EXPECT_THAT(log.Take(),
+        mCluster->Kill();
+        EXPECT_FALSE(mCluster->Collect(mEvent));
+        ASSERT_TRUE(Eventually([&] { return mLog.Count() == 1; }));
+        mCluster->Kill();
+        EXPECT_FALSE(mCluster->Connect());
+        mCluster.reset();
+        EXPECT_THAT(mLog.Take(),
                     ElementsAre(kInterrupted,
                                 "E Exception during ForegroundBatchingCluster::Kill: Invalid argument",
                                 "W Connect: sending thread already instantiated"));
-        EXPECT_THAT(transport->attempts, SizeIs(place == "creation" ? 0 : 1));
+        EXPECT_THAT(mTransport->attempts, SizeIs(place == "creation" ? 0 : 1));
     }
 }
 
 TEST_F(MivoClusterTest, SurvivesEveryOrderOfCallsAndLeavesNoThread) {
     std::thread([] {}).join(); // A sanitizer starts its own thread along with the first one.
     const int threads = CountThreads();
-    config.maxEventsPerBatch = 1;
+    mConfig.maxEventsPerBatch = 1;
     const std::function<void()> calls[] = {
-        [&] { cluster->Connect(); },   [&] { cluster->Collect(event); }, [&] { cluster->Shutdown(0); },
-        [&] { cluster->Shutdown(2); }, [&] { cluster->Kill(); },
+        [&] { mCluster->Connect(); },   [&] { mCluster->Collect(mEvent); }, [&] { mCluster->Shutdown(0); },
+        [&] { mCluster->Shutdown(2); }, [&] { mCluster->Kill(); },
     };
     constexpr int kKinds = std::size(calls);
     for (int order = 0; order < kKinds * kKinds * kKinds * kKinds; ++order) {
-        transport->onSend = Outcomes("--");
+        mTransport->onSend = Outcomes("--");
         Create();
         bool connected = false;
         bool stopped = false;
@@ -329,9 +329,9 @@ TEST_F(MivoClusterTest, SurvivesEveryOrderOfCallsAndLeavesNoThread) {
             calls[rest % kKinds]();
             connected = connected || rest % kKinds == 0;
             stopped = stopped || rest % kKinds >= 2;
-            ASSERT_EQ(cluster->IsActive(), connected && !stopped) << order;
+            ASSERT_EQ(mCluster->IsActive(), connected && !stopped) << order;
         }
-        cluster.reset();
+        mCluster.reset();
     }
     EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads; }));
 }
@@ -345,34 +345,34 @@ TEST_F(MivoClusterTest, OnlyTheSenderThreadBlocksAsynchronousSignals) {
     };
     const std::vector<int> before = blocked();
     std::vector<int> inSender;
-    transport->onInit = [&] { return inSender = blocked(), true; };
+    mTransport->onInit = [&] { return inSender = blocked(), true; };
     Start();
     EXPECT_EQ(blocked(), before);
-    cluster->Shutdown(kNeverMs);
+    mCluster->Shutdown(kNeverMs);
     EXPECT_THAT(inSender, ElementsAre(1, 1, 0));
 }
 
 TEST_F(MivoClusterTest, ACollectWithoutMemoryIsLoggedAndSpoilsNoBatch) {
     AllocationWatch watch;
-    event.add("key", std::string(1000, 'x'));
+    mEvent.add("key", std::string(1000, 'x'));
     std::atomic<bool> released = false;
-    transport->onCreate = [&] { return Eventually([&] { return released.load(); }); };
+    mTransport->onCreate = [&] { return Eventually([&] { return released.load(); }); };
     Start();
-    ASSERT_TRUE(Eventually([&] { return transport->created == 1; }));
+    ASSERT_TRUE(Eventually([&] { return mTransport->created == 1; }));
 
     int collected = 0;
     for (int round = 0; round < 5; ++round, ++collected) {
-        for (long failing = 1; watch.failAt = watch.allocations + failing, !cluster->Collect(event);
+        for (long failing = 1; watch.failAt = watch.allocations + failing, !mCluster->Collect(mEvent);
              ++failing) {
-            EXPECT_THAT(log.Take(),
+            EXPECT_THAT(mLog.Take(),
                         ElementsAre("E Exception during ForegroundBatchingCluster::collect: std::bad_alloc"));
         }
     }
     watch.failAt = 0;
     released = true;
-    cluster->Shutdown(kNeverMs);
-    EXPECT_THAT(transport->bodies, ElementsAre(Batch(collected)));
-    cluster.reset();
+    mCluster->Shutdown(kNeverMs);
+    EXPECT_THAT(mTransport->bodies, ElementsAre(Batch(collected)));
+    mCluster.reset();
 }
 
 TEST(MivoQueue, PopGivesUpAtItsDeadlineButTakesWhatIsThere) {

@@ -19,28 +19,28 @@ using nlohmann::json;
 class MivoDelivery : public Test {
 protected:
     MivoDelivery() {
-        config.hostname = "host";
-        config.application = "game";
-        config.sendRetryMinMs = config.sendRetryMaxMs = 1;
+        mConfig.hostname = "host";
+        mConfig.application = "game";
+        mConfig.sendRetryMinMs = mConfig.sendRetryMaxMs = 1;
     }
 
     ~MivoDelivery() override { CleanupTolvik(); }
 
     MivoCluster& Connect(const WebServer& server) {
-        config.endpoint.url = server.Url();
-        EXPECT_TRUE(InitializeTolvik(config));
+        mConfig.endpoint.url = server.Url();
+        EXPECT_TRUE(InitializeTolvik(mConfig));
         EXPECT_TRUE(GetTolvikCluster()->Connect());
         return *GetTolvikCluster();
     }
 
-    RecordedLog log;
-    TolvikConfig config;
+    RecordedLog mLog;
+    TolvikConfig mConfig;
 };
 
 TEST_F(MivoDelivery, AHundredThousandEventsArriveOnceEachAndInOrder) {
     constexpr int kEvents = 100'000;
     const WebServer server;
-    config.maxQueuedBatches = 1000;
+    mConfig.maxQueuedBatches = 1000;
     MivoCluster& cluster = Connect(server);
     MivoEvent event("tick");
     for (int i = 0; i < kEvents; ++i) {
@@ -57,7 +57,7 @@ TEST_F(MivoDelivery, AHundredThousandEventsArriveOnceEachAndInOrder) {
     EXPECT_EQ(next, kEvents);
     EXPECT_EQ(cluster.getEventsSent(), kEvents);
     EXPECT_EQ(cluster.getBatchesSent(), 334);
-    EXPECT_THAT(log.Take(), IsEmpty());
+    EXPECT_THAT(mLog.Take(), IsEmpty());
 }
 
 TEST_F(MivoDelivery, AnyTextReadsBackAsItWasGiven) {
@@ -68,7 +68,7 @@ TEST_F(MivoDelivery, AnyTextReadsBackAsItWasGiven) {
     cleanString(cleaned);
 
     const WebServer server;
-    config.hostname = config.application = text;
+    mConfig.hostname = mConfig.application = text;
     MivoEvent event(text + '\0');
     event.add(text, text);
     event.add("\xEF\xBF\xBD" + std::string(1, '\0') + "cut", "lost");
@@ -87,7 +87,7 @@ TEST_F(MivoDelivery, AnyTextReadsBackAsItWasGiven) {
 TEST_F(MivoDelivery, AfterAnErrorADropAndAStallTheRetryDeliversTheSameBytes) {
     CertificateAuthority authority;
     const WebServer server("500 drop stall", authority.Issue());
-    config.endpoint.certificates = {authority.Root()};
+    mConfig.endpoint.certificates = {authority.Root()};
     MivoCluster& cluster = Connect(server);
     MivoEvent event("large");
     event.add("filler", std::string(400'000, 'x'));
@@ -102,23 +102,23 @@ TEST_F(MivoDelivery, AfterAnErrorADropAndAStallTheRetryDeliversTheSameBytes) {
     EXPECT_TRUE(bodies == (std::vector{whole, whole.substr(0, whole.size() / 2), whole, whole}));
     EXPECT_EQ(cluster.getEventsSent(), 2);
     EXPECT_EQ(cluster.getBatchesDropped(), 3);
-    EXPECT_THAT(log.Take(), ElementsAre("E curl_easy_perform failed: HTTP response code said error",
-                                        StartsWith("E curl_easy_perform failed: "),
-                                        "E curl_easy_perform failed: Timeout was reached"));
+    EXPECT_THAT(mLog.Take(), ElementsAre("E curl_easy_perform failed: HTTP response code said error",
+                                         StartsWith("E curl_easy_perform failed: "),
+                                         "E curl_easy_perform failed: Timeout was reached"));
 }
 
 TEST_F(MivoDelivery, AStalledServerHoldsUpNeitherShutdownNorCleanup) {
     const WebServer server("stall");
-    config.maxEventsPerBatch = 1;
+    mConfig.maxEventsPerBatch = 1;
     MivoCluster& cluster = Connect(server);
     cluster.Collect(MivoEvent("t"));
     ASSERT_TRUE(Eventually([&] { return server.Bodies().size() == 1; }));
 
     cluster.Shutdown(50);
-    EXPECT_EQ(log.Count(), 0) << "Shutdown waited for the post to end";
+    EXPECT_EQ(mLog.Count(), 0) << "Shutdown waited for the post to end";
     CleanupTolvik();
-    EXPECT_THAT(log.Take(), ElementsAre(HasSubstr("aborted by an application callback"),
-                                        "W send_run thread was interrupted: interrupt"));
+    EXPECT_THAT(mLog.Take(), ElementsAre(HasSubstr("aborted by an application callback"),
+                                         "W send_run thread was interrupted: interrupt"));
 }
 
 TEST_F(MivoDelivery, CleanupOfAnActiveClusterWarnsAndDelivers) {
@@ -127,29 +127,29 @@ TEST_F(MivoDelivery, CleanupOfAnActiveClusterWarnsAndDelivers) {
     CleanupTolvik();
     EXPECT_EQ(GetTolvikCluster(), nullptr);
     EXPECT_THAT(server.Bodies(), ElementsAre(HasSubstr("last")));
-    EXPECT_THAT(log.Take(), ElementsAre("W CleanupTolvik, cluster is still active"));
-    EXPECT_TRUE(log.WasReleased());
+    EXPECT_THAT(mLog.Take(), ElementsAre("W CleanupTolvik, cluster is still active"));
+    EXPECT_TRUE(mLog.WasReleased());
 }
 
 TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
-    config.enabled = false;
-    EXPECT_FALSE(InitializeTolvik(config));
-    config.enabled = true;
+    mConfig.enabled = false;
+    EXPECT_FALSE(InitializeTolvik(mConfig));
+    mConfig.enabled = true;
     {
         AllocationWatch watch;
         watch.failAt = 1;
-        EXPECT_FALSE(InitializeTolvik(config));
+        EXPECT_FALSE(InitializeTolvik(mConfig));
     }
     EXPECT_EQ(GetTolvikCluster(), nullptr);
 
-    ASSERT_TRUE(InitializeTolvik(config));
+    ASSERT_TRUE(InitializeTolvik(mConfig));
     const std::unique_ptr<MivoCluster> earlier(GetTolvikCluster());
-    ASSERT_TRUE(InitializeTolvik(config));
+    ASSERT_TRUE(InitializeTolvik(mConfig));
     EXPECT_NE(GetTolvikCluster(), earlier.get());
     EXPECT_FALSE(GetTolvikCluster()->IsActive());
     GetTolvikCluster()->Shutdown(1'000'000);
     CleanupTolvik();
-    EXPECT_THAT(log.Take(), ElementsAre("E InitializeTolvik, uncaught exception: std::bad_alloc"));
+    EXPECT_THAT(mLog.Take(), ElementsAre("E InitializeTolvik, uncaught exception: std::bad_alloc"));
 }
 
 TEST(MivoExports, AProgramNeedsOnlyTheSharedLibrary) {
