@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <netinet/tcp.h>
+#include <sched.h>
 
 namespace Zorv::Bench {
 namespace {
@@ -105,6 +106,21 @@ private:
 };
 
 // A trip ends when the thread that reads the reply has it, and that thread starts the next.
+//
+// Where the scheduler puts the two ends counts for more than any code: a trip across two cores takes over
+// twice as long as one within a core. So the bare link gets the same threads as ours, and both are measured
+// once more while held to one core.
+
+double OnOneCore(double (*measure)()) {
+    return std::async(std::launch::async,
+                      [&] {
+                          cpu_set_t core{};
+                          CPU_SET(Require(sched_getcpu()), &core);
+                          Require(sched_setaffinity(0, sizeof core, &core));
+                          return measure();
+                      })
+        .get();
+}
 
 double OurRoundTrip() {
     TripTimer timer;
@@ -118,10 +134,12 @@ double OurRoundTrip() {
 double BareRoundTrip() {
     const BareLink link;
     TripTimer timer;
-    do {
-        link.Send();
-        link.AwaitReply();
-    } while (timer.EndTrip());
+    std::jthread reader([&] {
+        for (link.AwaitReply(); timer.EndTrip(); link.AwaitReply())
+            link.Send();
+    });
+    link.Send();
+    reader.join();
     return timer.MedianTrip();
 }
 
@@ -193,11 +211,14 @@ double IdleLoad() {
 } // namespace
 
 void RunComparisons(Scoreboard& board) {
-    std::vector<double> ourTrips, bareTrips, zeroMqTrips, ourStreams, bareStreams;
+    std::vector<double> ourTrips, bareTrips, zeroMqTrips, ourCoreTrips, bareCoreTrips, ourStreams,
+        bareStreams;
     for (int round = 0; round < kRounds; ++round) {
         ourTrips.push_back(OurRoundTrip());
         bareTrips.push_back(BareRoundTrip());
         zeroMqTrips.push_back(ZeroMqRoundTrip());
+        ourCoreTrips.push_back(OnOneCore(OurRoundTrip));
+        bareCoreTrips.push_back(OnOneCore(BareRoundTrip));
         ourStreams.push_back(OurStream());
         bareStreams.push_back(BareStream());
     }
@@ -205,6 +226,8 @@ void RunComparisons(Scoreboard& board) {
     board.Record("Round trip, 64 bytes", ourTrip, {"bare sockets", Median(bareTrips)},
                  Target::CostAtMost(1.25));
     board.Record("Round trip, 64 bytes", ourTrip, {"ZeroMQ", Median(zeroMqTrips)}, Target::CostBelow(1));
+    board.Record("Round trip, 64 bytes, on one core", {"Vantor", Median(ourCoreTrips)},
+                 {"bare sockets", Median(bareCoreTrips)}, Target::CostAtMost(1.25));
     board.Record("Streamed message with its reply", {"Vantor", Median(ourStreams)},
                  {"bare sockets", Median(bareStreams)}, Target::SpeedAtLeast(0.8));
     board.RecordLimit("Idle connection", {"Vantor", IdleLoad(), "% of a core"}, 0.1);
