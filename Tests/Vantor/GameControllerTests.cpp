@@ -126,8 +126,8 @@ TEST_F(GameController, KillsTheProcessesOfBothPaths) {
     }
     VantorGameController_Init(programs[0].Path(), programs[1].Name().c_str());
     EXPECT_EQ(VantorGameController_KillProcesses(), 1);
-    EXPECT_EQ(processWait(processes[0], 20'000), kProcessEnded);
-    EXPECT_EQ(processWait(processes[1], 20'000), kProcessEnded);
+    EXPECT_EQ(processWait(processes[0], kPatienceMs), kProcessEnded);
+    EXPECT_EQ(processWait(processes[1], kPatienceMs), kProcessEnded);
     EXPECT_TRUE(processIsRunning(processes[2]));
 }
 

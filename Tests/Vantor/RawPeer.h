@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/Loopback.h"
+#include "Support/Processes.h"
 #include "ZorvPlatform/SigpipeGuard.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ public:
     static constexpr int kReply = 5;
 
     explicit RawPeer(Platform::UniqueDescriptor socket) : mSocket(std::move(socket)) {
-        SetOption(SOL_SOCKET, SO_RCVTIMEO, timeval{20, 0});
+        SetOption(SOL_SOCKET, SO_RCVTIMEO, timeval{kPatienceMs / 1000, 0});
         SetOption(IPPROTO_TCP, TCP_NODELAY, 1);
     }
 

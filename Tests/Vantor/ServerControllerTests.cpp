@@ -31,8 +31,8 @@ TEST_F(ServerController, InitKillsTheLeftoversOfAnEarlierRun) {
         programs[i]->ReportOf(processGetId(leftovers[i]));
     }
     ASSERT_EQ(Init(), 1);
-    EXPECT_EQ(processWait(leftovers[0], 20'000), kProcessEnded);
-    EXPECT_EQ(processWait(leftovers[1], 20'000), kProcessEnded);
+    EXPECT_EQ(processWait(leftovers[0], kPatienceMs), kProcessEnded);
+    EXPECT_EQ(processWait(leftovers[1], kPatienceMs), kProcessEnded);
     EXPECT_TRUE(processIsRunning(leftovers[2]));
 }
 
