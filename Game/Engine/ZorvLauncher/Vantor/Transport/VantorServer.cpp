@@ -9,6 +9,8 @@
 /// A connection belongs to its own threads and disappears with its peer; the server only knows of it.
 struct VantorServerClientNode {
     std::weak_ptr<VantorMessageAgent> agent;
+    /// Set once the agent is freed. Unlike an expired `agent`, it makes all that the callback did visible.
+    std::shared_ptr<Zorv::Event> gone;
 };
 
 struct VantorServer {
@@ -41,12 +43,19 @@ std::vector<std::shared_ptr<VantorMessageAgent>> ConnectionsOf(VantorServer& ser
 int Admit(VantorServer& server, Zorv::Socket accepted) {
     const VantorSocket socket =
         VantorSocket_Adopt(accepted, kDeleteTag, "Unable to close MessageAgent socket.\n");
-    const auto agent = std::make_shared<VantorMessageAgent>();
+    const auto gone = Zorv::Event::Create(true, false);
+    const std::shared_ptr<VantorMessageAgent> agent(new VantorMessageAgent,
+                                                    [gone](VantorMessageAgent* ended) {
+                                                        delete ended;
+                                                        gone->Set();
+                                                    });
 
     // Listed before it can deliver: the answer to its very first message may be a broadcast.
     const std::scoped_lock lock(server.mutex);
-    std::erase_if(server.clients, [](const VantorServerClientNode& node) { return node.agent.expired(); });
-    server.clients.push_back({agent});
+    std::erase_if(server.clients, [](const VantorServerClientNode& node) {
+        return node.agent.expired() && node.gone->Wait(0) == Zorv::kWaitSignalled;
+    });
+    server.clients.push_back({agent, gone});
     VantorMessageAgent_SetMessageArrivedCallback(agent.get(), server.handler.userData,
                                                  server.handler.callback);
     return VantorMessageAgent_Start(agent.get(), socket);
@@ -147,6 +156,8 @@ void VantorServer_Join(VantorServer* server) {
     for (const VantorServerClientNode& node : clients) {
         if (const auto agent = node.agent.lock())
             VantorMessageAgent_Join(agent.get());
+        else
+            node.gone->Wait(-1);
     }
 }
 
