@@ -2,6 +2,8 @@
 #include "ZorvMath/Scalar/Trigonometry.h"
 #include "ZorvMath/Transforms/CompressedQuaternion.h"
 
+#include <sstream>
+
 namespace Zorv {
 namespace {
 
@@ -104,11 +106,73 @@ TEST(Quaternions, FromToOfParallelDirections) {
         {{0, 0, 1}, {0, 0, -3}, {1, 0, 0, 0}},
         // Not quite opposite, yet with a cross product that would pass for that of equal directions.
         {{1, 0, 0}, {-1, 2e-5f, 0}, {0, 0, 1, 0}},
+        // Opposite but for the rounding of 32.2 and 39.1, which leaves a cross product 4e-5 long.
+        {{14, -17, 10}, {-32.2f, 39.1f, -23}, {0, -0.50702f, -0.86194f, 0}},
+        // Short enough for a cross product that would pass for that of equal directions.
+        {{0.01f, 0, 0}, {0.01f, 0.002f, 0}, {0, 0, 0.09854f, 0.99513f}},
     };
     for (const auto& [from, to, expected] : cases) {
         Quaternion out;
         EXPECT_TRUE(Near(Quaternion::FromTo(out, from, to), expected, expected.w == 1 ? 0 : 0.03f));
     }
+}
+
+/// The angle between two directions, precise also when it is tiny or close to pi.
+double AngleBetween(const glm::dvec3& a, const glm::dvec3& b) {
+    return std::atan2(glm::length(glm::cross(a, b)), glm::dot(a, b));
+}
+
+/// How far the rotation `q` takes the direction of `from` from that of `to`.
+double Miss(const Quaternion& q, const Vector3& from, const Vector3& to) {
+    return AngleBetween(glm::normalize(ToGlm(q)) * ToGlm(from), ToGlm(to));
+}
+
+/// The angle of the rotation from `actual` to `expected`.
+double RotationBetween(const Quaternion& actual, const glm::dquat& expected) {
+    const glm::dquat step = glm::inverse(glm::normalize(ToGlm(actual))) * expected;
+    return 2 * std::atan2(glm::length(glm::dvec3(step.x, step.y, step.z)), std::abs(step.w));
+}
+
+std::string Pair(const Vector3& a, const Vector3& b) {
+    std::ostringstream text;
+    text.precision(9);
+    text << '(' << a.x << ", " << a.y << ", " << a.z << ") to (" << b.x << ", " << b.y << ", " << b.z << ')';
+    return text.str();
+}
+
+// Long vectors that are opposite but for rounding have a cross product above any fixed threshold, and short
+// ones far from parallel one below it: whether two directions are parallel depends on their angle alone.
+TEST(Quaternions, FromToHoldsItsBoundAtEveryScale) {
+    Samples samples;
+    double worstMiss = 0, worstRotation = 0;
+    std::string missedMost, turnedMost;
+    for (int round = 0; round < 10 * kRounds; ++round) {
+        const glm::dvec3 from = ToGlm(samples.Direction());
+        const glm::dvec3 side = glm::normalize(glm::cross(from, ToGlm(samples.Direction())));
+        // Near opposition mostly, then near equality, then anywhere, with offsets from 1e-8 to 0.1.
+        const double offset = std::pow(10.0, samples.Between(-8, -1));
+        const double angle = round % 4 < 2 ? kPi - offset : round % 4 == 2 ? offset : samples.Between(0, kPi);
+        const glm::dvec3 to = from * std::cos(angle) + side * std::sin(angle);
+        const Vector3 a = FromGlm(from * std::pow(10.0, samples.Between(-2, 3)));
+        const Vector3 b = FromGlm(to * std::pow(10.0, samples.Between(-2, 3)));
+
+        Quaternion out;
+        Quaternion::FromTo(out, a, b);
+        if (const double miss = Miss(out, a, b); miss > worstMiss)
+            std::tie(worstMiss, missedMost) = std::pair(miss, Pair(a, b));
+
+        // Away from opposition there is one shortest rotation, and the inputs as they are define it.
+        const double between = AngleBetween(ToGlm(a), ToGlm(b));
+        if (kPi - between < 1e-4)
+            continue;
+        const glm::dvec3 axis = glm::cross(ToGlm(a), ToGlm(b));
+        const double rotation = RotationBetween(
+            out, between == 0 ? glm::dquat(1, 0, 0, 0) : glm::angleAxis(between, glm::normalize(axis)));
+        if (rotation > worstRotation)
+            std::tie(worstRotation, turnedMost) = std::pair(rotation, Pair(a, b));
+    }
+    EXPECT_LT(worstMiss, 0.06) << missedMost;
+    EXPECT_LT(worstRotation, 0.06) << turnedMost;
 }
 
 TEST(Quaternions, InterpolationTakesTheShorterArc) {

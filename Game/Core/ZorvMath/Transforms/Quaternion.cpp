@@ -38,6 +38,16 @@ Vector3 HalfTurnAxis(const Vector3& v) {
     return std::abs(v.y) > std::abs(v.z) ? Vector3{0, -v.z, v.y} : Vector3{v.z, 0, -v.x};
 }
 
+/// Correctly rounded: a product of two floats is exact in double precision, so only the difference rounds.
+/// In single precision, directions about parallel give a cross product that is mostly rounding, whose
+/// direction is noise.
+Vector3 PreciseCross(const Vector3& a, const Vector3& b) {
+    const auto across = [](float p, float q, float r, float s) {
+        return static_cast<float>(double{p} * q - double{r} * s);
+    };
+    return {across(a.y, b.z, a.z, b.y), across(a.z, b.x, a.x, b.z), across(a.x, b.y, a.y, b.x)};
+}
+
 /// 1 for either zero. There is no branch, which would be mispredicted for every other pair of rotations.
 float SignOf(float value) {
     return std::copysign(1.0f, value + 0.0f);
@@ -108,10 +118,12 @@ Quaternion& Quaternion::FromTo(Quaternion& out, const Vector3& a, const Vector3&
         return out = Identity;
 
     const float cosine = std::clamp(Dot(a, b) * FastInverseRoot(lengthsSquared), -1.0f, 1.0f);
-    Vector3 axis = Cross(a, b);
-    if (cosine >= 0 && axis.LengthSquared() <= kNearZero)
+    Vector3 axis = PreciseCross(a, b);
+    // Against the lengths, the squared cross product is the squared sine of the angle.
+    const float sineSquared = axis.LengthSquared() / lengthsSquared;
+    if (cosine >= 0 && sineSquared <= kNearZero)
         return out = Identity;
-    if (axis.LengthSquared() < 1e-10f)
+    if (sineSquared < 1e-10f)
         axis = HalfTurnAxis(a);
 
     const float axisSquared = axis.LengthSquared();

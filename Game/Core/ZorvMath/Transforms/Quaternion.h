@@ -62,8 +62,11 @@ struct Quaternion {
     static Quaternion& FromMatrix(Quaternion& out, const Matrix44& m);
     /// The axis may have any length but 0, which gives NaN.
     static Quaternion& FromAxisAngle(Quaternion& out, const Vector3& axis, const float& angle);
-    /// The shortest rotation from the direction of `a` to that of `b`, or the identity when either is about
-    /// zero. The angle is off by up to 0.06 near 0 and pi.
+    /// The shortest rotation from the direction of `a` to that of `b`, or the identity when |a||b| is at
+    /// most 3e-5. The cosine comes from FastInverseRoot, so at any length the angle is off by up to 0.06
+    /// (0.0593 measured) near 0 and pi, and the result may be 0.18% short of unit length. Directions less
+    /// than 3e-5 apart give the identity; within 1e-5 of opposite, the turn is about an axis perpendicular
+    /// to `a` that its largest component chooses.
     static Quaternion& FromTo(Quaternion& out, const Vector3& a, const Vector3& b);
     /// Rotates about Z, then Y, then X.
     static Quaternion& FromEulerZYX(Quaternion& out, float aboutX, float aboutY, float aboutZ);
