@@ -53,7 +53,10 @@ struct Quaternion {
     static Quaternion& Exp(Quaternion& out, const Vector3& v);
     /// Ignores the w of `v`, so that it undoes Log.
     static Quaternion& Exp(Quaternion& out, const Quaternion& v) { return Exp(out, Vector3{v.x, v.y, v.z}); }
-    /// Of a unit quaternion; the result has a w of 0. Loses precision for a negative w.
+    /// Of a unit quaternion; the result has a w of 0. For w >= 0 it is within 2.1e-4. For a negative w the
+    /// polynomial sine of the angle falls short, so the result is too long: by up to 0.25% down to w = -0.5,
+    /// then by 4.6% at -0.9, 10% at -0.95 and 55% at -0.99. That sine passes 0 at w = -0.998, where the
+    /// length has no bound; below, the result points the other way, and at w = -1 it is (x, y, z, 0).
     static Quaternion& Log(Quaternion& out, const Quaternion& q);
 
     // Construction. Half of each angle must lie in the range of FastSin, except for FromAnglesYXZ.
