@@ -90,7 +90,13 @@ TEST(Vectors, TinyAndDegenerateVectors) {
     EXPECT_EQ(Vector3::AngleBetween({0, 2, 0}, {0, 4, 0}), 0);
     EXPECT_EQ(Vector3::AngleBetween({0, 2, 0}, {0, -4, 0}), kPi);
     EXPECT_FALSE(Vector3::IsParallel(Vector3::Zero, Vector3::One, 1));
-    EXPECT_TRUE((Vector3{3, 0, 4}).IsWithinLength(5));
+    // A y below 3.2e-5 does not count: the length in XZ decides alone.
+    const std::tuple<Vector3, float, bool> lengths[] = {
+        {{3, 0, 4}, 5, false}, {{1e-5f, 1e-5f, 0}, 1e-5f, false}, {{0, 4e-5f, 4e-5f}, 4e-5f, true}};
+    for (const auto& [v, r, longer] : lengths) {
+        EXPECT_EQ(v.IsLongerThan(r), longer) << r;
+        EXPECT_EQ(v.IsWithinLength(r), !longer) << r;
+    }
 
     EXPECT_TRUE(Vector3::Max.IsFinite());
     EXPECT_FALSE(Vector3::One.HasZeroComponent());

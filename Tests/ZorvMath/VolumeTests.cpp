@@ -40,6 +40,10 @@ TEST(Boxes, GrowShrinkAndCombine) {
     box = all;
     box.ClampSize({6, 1, 9}, {8, 9, 2});
     EXPECT_TRUE(Same(box, {{-0.5f, 2, 3.5f}, {5.5f, 5, 5.5f}}));
+    // Where `lower` is above `upper`, a size that is not above `upper`, even `upper` itself, becomes `lower`.
+    box = all;
+    box.ClampSize({5, 4, 9}, {4, 3, 2});
+    EXPECT_TRUE(Same(box, {{0, 1.5f, 3.5f}, {5, 5.5f, 5.5f}}));
     box.SetSize({2, 1, 4});
     EXPECT_TRUE(Same(box, {{1.5f, 3, 2.5f}, {3.5f, 4, 6.5f}}));
     EXPECT_TRUE(Same(kUnitBox.ExpandByVector({1, -1, 0}, box), {{-1, -1, 0}, {3, 2, 1}}));
