@@ -197,6 +197,39 @@ TEST_F(Zip, IdsOfAnOverfullArchiveDoNotRunIntoTheNext) {
     EXPECT_EQ(Read("second"), "second");
 }
 
+TEST_F(Zip, ServesAllOf65535EntriesAndRefusesAnArchiveThatNeedsZip64) {
+    // Python's writer turns to zip64 for more entries than the end record can count.
+    WriteFile("pack.py", R"(
+import io, pathlib, sys, zipfile
+count = int(sys.argv[1])
+memory = io.BytesIO()
+with zipfile.ZipFile(memory, "w") as archive:
+    for i in range(count):
+        archive.writestr(str(i), str(i))
+pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
+)");
+    RunCommand("python3 pack.py 65535 & python3 pack.py 65536 && wait $!");
+
+    ASSERT_TRUE(mZip.MountArchive("65535.zip"));
+    int served = 0;
+    for (int i = 0; i < 65535; ++i)
+        served += Read(std::to_string(i)) == std::to_string(i);
+    EXPECT_EQ(served, 65535);
+
+    const std::string zip64 = ReadFile("65536.zip");
+    const std::pair<const char*, std::string> cases[] = {
+        {"as written", zip64},
+        {"with the longest comment", Patched(zip64, zip64.size() - 2, uint16{377}) + std::string(377, 'c')},
+        {"disk 9999", Patched(zip64, zip64.size() - kDiskField, uint16{9999})},
+    };
+    const int descriptors = CountOpenDescriptors();
+    for (const auto& [what, bytes] : cases) {
+        WriteFile("zip64.zip", bytes);
+        EXPECT_FALSE(mZip.MountArchive("zip64.zip")) << what;
+    }
+    EXPECT_EQ(CountOpenDescriptors(), descriptors);
+}
+
 TEST_F(Zip, ListsDirectoriesByItsOwnPatternRules) {
     Mount(ArchiveOf({"a/", "a/Maps/", "a/Maps/c.txt", "d.txt", "a/e.txt", "a/f.TXT", "a\\sounds\\x\\g", "a/h",
                      "a/Maps/i.txt", "a/void/"}));

@@ -20,6 +20,9 @@ constexpr std::string_view kFileSignature = "PK";
 constexpr std::string_view kLocalSignature = "PK\3\4";
 constexpr std::string_view kCentralSignature = "PK\1\2";
 constexpr std::string_view kEndSignature = "PK\5\6";
+/// The zip64 locator, which stands right before the end record of an archive that needs zip64.
+constexpr std::string_view kZip64LocatorSignature = "PK\6\7";
+constexpr uint32 kZip64LocatorSize = 20;
 
 constexpr uint32 kLocalHeaderSize = 30;
 constexpr uint32 kEndSearchSize = 399;
@@ -81,14 +84,20 @@ bool ZipArchive::Open(const char* path) {
     mFileSize = static_cast<uint32>(status.st_size);
     mPath = path;
 
-    if (const std::optional<ZipEndRecord> end = FindEndRecord(); end && end->disk != kNoDisk)
-        ReadCentralDirectory(*end);
+    const std::optional<FoundEndRecord> end = FindEndRecord();
+    // zip64 is not read, and the classic records of such an archive may count or reach only a part of it.
+    if (end && NeedsZip64(end->offset)) {
+        Close();
+        return false;
+    }
+    if (end && end->record.disk != kNoDisk)
+        ReadCentralDirectory(end->record);
     else
         ScanLocalHeaders();
     return true;
 }
 
-std::optional<ZipEndRecord> ZipArchive::FindEndRecord() const {
+std::optional<ZipArchive::FoundEndRecord> ZipArchive::FindEndRecord() const {
     constexpr std::size_t kRecordSize = kEndSignature.size() + sizeof(ZipEndRecord);
     std::string tail(std::min(mFileSize, kEndSearchSize), '\0');
     if (tail.size() < kRecordSize || !ReadAt(mFileSize - tail.size(), tail.data(), tail.size()))
@@ -98,7 +107,15 @@ std::optional<ZipEndRecord> ZipArchive::FindEndRecord() const {
         return std::nullopt;
     ByteReader reader(tail);
     reader.Seek(position + kEndSignature.size());
-    return reader.Read<ZipEndRecord>();
+    return FoundEndRecord{reader.Read<ZipEndRecord>(),
+                          static_cast<uint32>(mFileSize - tail.size() + position)};
+}
+
+bool ZipArchive::NeedsZip64(uint32 endOffset) const {
+    std::string signature(kZip64LocatorSignature.size(), '\0');
+    return endOffset >= kZip64LocatorSize &&
+           ReadAt(endOffset - kZip64LocatorSize, signature.data(), signature.size()) &&
+           signature == kZip64LocatorSignature;
 }
 
 void ZipArchive::ReadCentralDirectory(const ZipEndRecord& end) {

@@ -45,7 +45,8 @@ public:
     static constexpr uint32 kMaxEntries = 0x10000;
 
     /// Reads the list of entries; call it once. False for a file that cannot be read, does not start with
-    /// "PK" or has 4 GiB or more. Of a damaged list, the entries before the damage are kept.
+    /// "PK", has 4 GiB or more, or has zip64 records, as one of more than 65,535 entries has. Of a damaged
+    /// list, the entries before the damage are kept.
     bool Open(const char* path);
     /// The entries stay listed, but can no longer be read.
     void Close() { mFile.Reset(); }
@@ -62,8 +63,14 @@ public:
 
 private:
     struct LocalHeader;
+    struct FoundEndRecord {
+        ZipEndRecord record;
+        uint32 offset; ///< Of its signature, within the file.
+    };
 
-    std::optional<ZipEndRecord> FindEndRecord() const;
+    std::optional<FoundEndRecord> FindEndRecord() const;
+    /// Whether a zip64 locator comes right before the end record at `endOffset`.
+    bool NeedsZip64(uint32 endOffset) const;
     void ReadCentralDirectory(const ZipEndRecord& end);
     void ScanLocalHeaders();
     void AddEntry(ZipEntry entry);
