@@ -140,11 +140,17 @@ TEST(DeleteDirectoryTree, RemovesAllInsideAndNothingOutside) {
 TEST(DeleteDirectoryTree, LeavesEveryDirectoryWhenAFileWillNotGo) {
     InChildProcess([] {
         DropPrivileges();
-        WriteFiles({"t/a/f", "t/stuck/f", "t/z/f"});
-        std_chmod("t/stuck", 0555);
-        EXPECT_FALSE(DeleteDirectoryTree("t"));
-        EXPECT_THAT(Walk("t", "*", 0), UnorderedElementsAre("a/", "stuck/", "stuck/f", "z/"));
-        std_chmod("t/stuck", 0755);
+        // A directory whose files cannot be deleted, and one that cannot even be read, among others that are
+        // removed before or after it.
+        for (const int mode : {0555, 0}) {
+            WriteFiles({"t/a/f", "t/m/f", "t/stuck/f", "t/y/f", "t/z/f"});
+            std_chmod("t/stuck", mode);
+            EXPECT_FALSE(DeleteDirectoryTree("t")) << mode;
+            std_chmod("t/stuck", 0755);
+            EXPECT_THAT(Walk("t", "*", 0), UnorderedElementsAre("a/", "m/", "stuck/", "stuck/f", "y/", "z/"))
+                << mode;
+            EXPECT_TRUE(DeleteDirectoryTree("t"));
+        }
     });
 }
 

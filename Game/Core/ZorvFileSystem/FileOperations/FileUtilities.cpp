@@ -29,7 +29,10 @@ bool RemoveAll(Removal removal, int parent, const char* name) {
 
     Platform::UniqueDescriptor opened(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const std::unique_ptr<DIR, DirectoryCloser> directory(opened ? fdopendir(opened.Get()) : nullptr);
-    // A directory that cannot be listed can still be removed if it is empty.
+    // The files in a directory that cannot be listed cannot be deleted, so every directory has to stay. When
+    // it is the directories' turn, one that can no longer be listed still goes if it is empty.
+    if (!directory && removal == Removal::Files)
+        return false;
     if (directory) {
         const int descriptor = opened.Release();
         bool allRemoved = true;

@@ -13,8 +13,8 @@ void ListMatchingFiles(const std::string& pattern, std::vector<std::string>& out
 void ListMatchingFilesAndCompiled(const std::string& pattern, std::vector<std::string>& out);
 
 /// Removes a directory on disk with all that is in it. A symbolic link, also as `path`, is removed and never
-/// followed. When a file will not go, the other files still do, but every directory stays. True, doing
-/// nothing, for what is not a directory.
+/// followed. When a file will not go, or a directory cannot be read, the other files still do, but every
+/// directory stays. True, doing nothing, for what is not a directory.
 bool DeleteDirectoryTree(const char* path);
 
 /// Reads from the disk, past the providers.
