@@ -24,6 +24,11 @@ std::string ArchiveOf(const Names& names) {
     return builder.Build();
 }
 
+/// The archive, whose end record has no comment yet, with a comment of `length` bytes.
+std::string WithComment(const std::string& archive, std::size_t length) {
+    return Patched(archive, archive.size() - 2, static_cast<uint16>(length)) + std::string(length, 'c');
+}
+
 class Zip : public testing::Test {
 protected:
     void Mount(const std::string& bytes) {
@@ -62,6 +67,8 @@ with zipfile.ZipFile("a.zip", "w", int(sys.argv[1])) as archive:
     archive.comment = b"c" * int(sys.argv[2])
     for path in pathlib.Path("tree").rglob("*"):
         archive.write(path)
+    for info in archive.infolist():
+        info.comment = b"About " + info.filename.encode()
 )");
 
     // The last comment hides the end record, so that archive is read by its local headers.
@@ -153,10 +160,15 @@ TEST_F(Zip, KeepsWhatItCanOfADamagedList) {
         return Patched(whole, whole.size() - field, value);
     };
     const std::string lostDirectory = fromEnd(kDirectoryOffsetField, UINT32_MAX);
+    const std::string countTooLow = fromEnd(kTotalEntriesField, uint16{1});
     const std::size_t secondRecord = whole.rfind("PK\1\2");
+    // A count too low tells the central directory from the local headers, which give two entries.
     const std::tuple<const char*, std::string, std::size_t> cases[] = {
         {"count too high", fromEnd(kTotalEntriesField, uint16{0xFFFF}), 2},
-        {"count too low", fromEnd(kTotalEntriesField, uint16{1}), 1},
+        {"count too low", countTooLow, 1},
+        {"count too low, comment of 1", WithComment(countTooLow, 1), 1},
+        {"count too low, comment of 377", WithComment(countTooLow, 377), 1},
+        {"count too low, end record beyond the search", WithComment(countTooLow, 378), 2},
         {"directory outside", lostDirectory, 0},
         {"disk 9999", Patched(lostDirectory, whole.size() - kDiskField, uint16{9999}), 2},
         {"record's signature", Patched(whole, secondRecord, 'X'), 1},
@@ -219,7 +231,7 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
     const std::string zip64 = ReadFile("65536.zip");
     const std::pair<const char*, std::string> cases[] = {
         {"as written", zip64},
-        {"with the longest comment", Patched(zip64, zip64.size() - 2, uint16{377}) + std::string(377, 'c')},
+        {"with the longest comment", WithComment(zip64, 377)},
         {"disk 9999", Patched(zip64, zip64.size() - kDiskField, uint16{9999})},
     };
     const int descriptors = CountOpenDescriptors();
