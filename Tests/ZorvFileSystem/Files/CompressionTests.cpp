@@ -41,6 +41,16 @@ TEST(Gzip, AgreesWithTheGzipProgram) {
     }
 }
 
+TEST(Gzip, ReadsOnlyTheFirstOfConcatenatedMembers) {
+    WriteFile("first", "The first member");
+    WriteFile("second", "and the second");
+    const std::string both = RunCommand("gzip -c first") + RunCommand("gzip -c second");
+    WriteFile("both.gz", both);
+    ASSERT_EQ(RunCommand("gzip -dc both.gz"), "The first memberand the second");
+    for (const auto unpack : {GunzipBuffer, InflateThroughAFile})
+        EXPECT_EQ(Convert(unpack, both, 100), std::pair(0, std::string("The first member")));
+}
+
 TEST(Gzip, TellsASmallBufferFromBadInput) {
     const std::string content = RandomBytes(1000, 4);
     const std::string packed = Convert(GzipBuffer, content, 1000).second;

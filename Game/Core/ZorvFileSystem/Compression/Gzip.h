@@ -4,6 +4,8 @@
 
 // `destLength` is the room in `dest` and, after a success, the number of bytes produced. The result is a code
 // of zlib: 0 for success, -5 when `dest` is too small, -3 for corrupt or incomplete input. Nothing is logged.
+// Of gzip data that holds several members one after the other, only the first is unpacked, and the rest is
+// ignored.
 
 namespace Zorv {
 
