@@ -19,14 +19,36 @@ TEST(Time, YearsOfTicksDoNotOverflow) {
     EXPECT_EQ(TicksToMS(kSeconds * GetTicksPerSecond() + GetTicksPerSecond() / 4), kSeconds * 1000 + 250);
 }
 
-TEST(Time, MonotonicClockAdvancesAndSurvivesANewTimebase) {
+TEST(Time, MonotonicClockAdvances) {
     const TimeMS start = GetMonotonicTimeMS();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GE(GetSecondsSinceStart(), 0.03);
-    const TimeMS later = GetMonotonicTimeMS();
-    EXPECT_GE(later, start + 29);
-    InitTimebase();
-    EXPECT_GE(GetMonotonicTimeMS(), later);
+    EXPECT_GE(GetMonotonicTimeMS(), start + 29);
+}
+
+TEST(Time, ALateTimebaseHoldsTheMonotonicClockUntilItCatchesUp) {
+    // A new start stays for the rest of the process, so it is made in a child.
+    Testing::InChildProcess([] {
+        ASSERT_TRUE(Testing::Eventually([] { return GetMonotonicTimeMS() >= 500; }));
+        const TimeMS held = GetMonotonicTimeMS();
+        InitTimebase();
+        EXPECT_LT(GetSecondsSinceStart() * 1000, static_cast<double>(held));
+
+        bool stood = false;
+        EXPECT_TRUE(Testing::Eventually([&] {
+            const TimeMS now = GetMonotonicTimeMS();
+            const double counted = GetSecondsSinceStart() * 1000;
+            EXPECT_GE(now, held);
+            if (now == held) {
+                stood = true;
+                return false;
+            }
+            // It moves on only once the count from the new start has reached it.
+            EXPECT_GE(counted, static_cast<double>(now));
+            return now > held + 50;
+        }));
+        EXPECT_TRUE(stood);
+    });
 }
 
 TEST(Time, LocalTimeFollowsTheZone) {

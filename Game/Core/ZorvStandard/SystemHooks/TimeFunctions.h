@@ -21,6 +21,9 @@ struct DateTime {
 };
 
 /// Makes this moment the start that the two clocks below count from. Without it, their first use is.
+/// GetSecondsSinceStart starts again from 0. GetMonotonicTimeMS, once read, does not go back: after a late
+/// call it stands at the last time it gave until the count from the new start catches up with that time,
+/// and only then goes on.
 void InitTimebase();
 double GetSecondsSinceStart();
 /// Never decreases, also across threads and across InitTimebase.
