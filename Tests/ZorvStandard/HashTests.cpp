@@ -19,6 +19,8 @@ TEST(Hashes, GivePublishedValues) {
     EXPECT_EQ(ELFHash("printf", 6), 0x077905A6u);
     for (const uint32 seed : {1u, 127773u, 0x7FFFFFFEu})
         EXPECT_EQ(IntegerHash()(seed ^ 0xDEADBEEF), std::minstd_rand0(seed)());
+    // The step maps 0 to 0, which the generator never meets.
+    EXPECT_EQ(IntegerHash()(0xDEADBEEF), 0u);
 }
 
 // The expected values were computed with Python's integers and its zlib.

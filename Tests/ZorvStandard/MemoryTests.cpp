@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace Zorv {
@@ -56,6 +58,23 @@ TEST(Memory, FreeHookAlsoGetsNullUntilTheHooksAreCleared) {
     EXPECT_EQ(installed, hook);
     EXPECT_EQ(GetFreeHook(), nullptr);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(Memory, CallocClearsExactlyTheBlockThatTheHookGives) {
+    static std::array<unsigned char, 64> arena;
+    static int calls;
+    arena.fill(0xA5);
+    calls = 0;
+    const AllocHook dirty = [](uint_size size, void*) -> void* {
+        return ++calls == 1 && size <= arena.size() ? arena.data() : nullptr;
+    };
+    SetMemoryHooks(dirty, nullptr, nullptr, nullptr, nullptr);
+    void* block = std_calloc(3, 20);
+    ClearMemoryHooks();
+
+    EXPECT_EQ(block, arena.data());
+    EXPECT_TRUE(std::all_of(arena.begin(), arena.begin() + 60, [](unsigned char c) { return c == 0; }));
+    EXPECT_TRUE(std::all_of(arena.begin() + 60, arena.end(), [](unsigned char c) { return c == 0xA5; }));
 }
 
 TEST(Memory, SizesThatOverflowFailInsteadOfWrapping) {
