@@ -98,6 +98,11 @@ TEST(Threads, TerminateUnwindsABlockedThread) {
     EXPECT_TRUE(never.Set() && neverEither.Set());
 }
 
+TEST(Threads, SleepLastsItsWholeCount) {
+    // Whole seconds and the milliseconds beyond them.
+    EXPECT_GE(MillisecondsTaken([] { threadSleep(1500); }), 1500);
+}
+
 TEST(Threads, ALocalSlotIsNeverZeroEvenWhenTheSystemOffersIt) {
     InChildProcess([] {
         // The test framework or a sanitizer took that key long ago.
