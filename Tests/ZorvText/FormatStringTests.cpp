@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Zorv {
@@ -58,6 +59,16 @@ TEST(FormatString, WideForms) {
     EXPECT_EQ(Format(32, u"€%2$3d %1", "é\U0001F600", 7), u"€  7 é\U0001F600");
     EXPECT_EQ(Format(32, U"€%2$3d %1", "é\U0001F600", 7), U"€  7 é\U0001F600");
     EXPECT_EQ(Format(4, U"%1", "ab€"), U"ab");
+
+    // One argument gives 16-bit and 32-bit text at most 4,094 bytes of UTF-8, and a code point that is cut
+    // there is left out; the text goes on after it.
+    const std::string letters(5000, 'x');
+    EXPECT_EQ(Format(8000, u"%1|", letters.c_str()), std::u16string(4094, u'x') + u"|");
+    EXPECT_EQ(Format(8000, U"%1|", letters.c_str()), std::u32string(4094, U'x') + U"|");
+    std::string accents = "a";
+    for (int i = 0; i < 3000; ++i)
+        accents += "é";
+    EXPECT_EQ(Format(8000, U"%1|", accents.c_str()), U"a" + std::u32string(2046, U'é') + U"|");
 }
 
 } // namespace
