@@ -38,6 +38,22 @@ TEST(InstallLayout, TheStrictlyHighestScoreWins) {
         {"game", {"../PartnerLauncher", "../release.manifest"}, InstallLayout::Partner},
         {"game", {"GameData.zip", "LocaleData.zip"}, InstallLayout::Unknown},
         {"game", {"GameData.zip", "../PartnerGame/x", "PatchData/x"}, InstallLayout::Partner},
+        // Ties that any other weight of a marker found would break.
+        {"Releases/Deploy/x", {"SourceAssets/x"}, InstallLayout::Unknown},
+        {"Deploy", {"PatchData/x", "SourceCode/x", "BuildOutput/x", "DesignDocs/x"}, InstallLayout::Unknown},
+        {"Releases/game",
+         {"../package.manifest", "DevTools/AssetBuilder", "DevTools/Exporters/x"},
+         InstallLayout::Unknown},
+        {"ZorvDev", {"../PartnerLauncher"}, InstallLayout::Unknown},
+        {"WENZ", {"../PartnerClient/x", "../PartnerServices/x"}, InstallLayout::Unknown},
+        {"WENZ",
+         {"../release.manifest", "../package.manifest", "../libPartnerServices.so", "../PartnerGame/x",
+          "GameData.zip", "LocaleData.zip"},
+         InstallLayout::Unknown},
+        // The developer tools' folder with the two markers that count only inside it.
+        {"game",
+         {"DevTools/AssetBuilder", "DevTools/Exporters/x", "PatchData/x"},
+         InstallLayout::DeveloperTree},
     };
     int number = 0;
     for (const auto& expected : cases) {
