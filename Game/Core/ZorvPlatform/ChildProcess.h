@@ -30,7 +30,9 @@ std::vector<std::string> CurrentEnvironment();
 /// still holds this object.
 class ChildProcess {
 public:
-    /// The child inherits descriptors 0 to 2 only and starts with default signal handling.
+    /// The child inherits descriptors 0 to 2 only. It starts with no signal blocked and every signal at its
+    /// default action, except the two that the C library reserves for its own threads (32 and 33), which it
+    /// starts ignored; a program on that C library still installs its handlers for them when it needs them.
     /// Null, with `errno`, when it could not be started.
     static std::shared_ptr<ChildProcess> Spawn(const SpawnRequest& request);
 
