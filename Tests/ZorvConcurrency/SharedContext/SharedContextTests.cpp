@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <sys/resource.h>
@@ -289,12 +290,38 @@ TEST_F(SharedContextTest, ThreadsAndForkedChildrenMayShareOneHandle) {
         for (uint32 n = 0; n < 300; ++n)
             Contribute(handle, firstKey + n);
     };
-    Child child([&] { work(1000); });
+    Child child([&] {
+        work(1000);
+        // The child's copy of the handle names its parent's record, which stays.
+        SharedContext::Close(handle.get());
+    });
     std::thread thread(work, 2000);
     work(3000);
     thread.join();
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(Get(handle, kCounter), 900u);
+    EXPECT_EQ(Peek(kProcesses), Words{288});
+}
+
+TEST_F(SharedContextTest, TheLockKeepsOutOtherHandlesAndOutlivesOneFreedMeanwhile) {
+    const Handle handle = Open();
+    const Handle third = Open();
+    Handle other = Open();
+    std::optional<Child> child;
+    std::future<bool> thread;
+    Locked(handle, [&](SharedContext* context) {
+        SharedContext::SetValue(context, 1, 11);
+        thread = std::async(std::launch::async, [&] { return Set(third, 2, 22); });
+        SharedContext::Destroy(other.release());
+        child.emplace([] { Set(Open(), 1, 33); });
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(thread.wait_for(0s), std::future_status::timeout) << "Another thread got the lock";
+        EXPECT_EQ(*SharedContext::GetValuePointer(context, 1), 11u) << "Another process got the lock";
+    });
+    EXPECT_TRUE(thread.get());
+    EXPECT_EQ(child->Wait(), 0);
+    EXPECT_EQ(Get(handle, 1), 33u);
+    EXPECT_EQ(Get(handle, 2), 22u);
 }
 
 TEST_F(SharedContextTest, TheOthersGoOnWhenAProcessIsKilledHoldingTheLock) {
@@ -339,6 +366,32 @@ TEST_F(SharedContextTest, TheOthersGoOnWhenAProcessIsKilledHoldingTheLock) {
     EXPECT_EQ(Get(handle, 5000), 55u);
     for (uint32 key = 1; key <= kWorkers * kKeysEach; ++key)
         ASSERT_EQ(Get(handle, key), ~key);
+}
+
+TEST_F(SharedContextTest, TheLockEndsWithItsHolderAndNotWithAChildItForked) {
+    const Handle handle = Open();
+    Set(handle, 1, 11);
+    Child holder([&] {
+        Locked(Open(), [&](SharedContext* context) {
+            SharedContext::SetValue(context, 1, 22);
+            const Child forked([&] {
+                const pid_t self = getpid();
+                mReports.Send({reinterpret_cast<const char*>(&self), sizeof self});
+                pause();
+            });
+            pause();
+        });
+    });
+    pid_t forked = 0;
+    mReports.Receive(sizeof forked).copy(reinterpret_cast<char*>(&forked), sizeof forked);
+    ASSERT_GT(forked, 0);
+    holder.Kill();
+
+    auto value = std::async(std::launch::async, [&] { return Get(handle, 1); });
+    EXPECT_EQ(value.wait_for(5s), std::future_status::ready) << "The lock stayed with the forked child";
+    EXPECT_EQ(kill(forked, 0), 0) << "The forked child is gone";
+    kill(forked, SIGKILL);
+    EXPECT_EQ(value.get(), 22u);
 }
 
 TEST_F(SharedContextTest, AKillInTheMiddleOfAnyChangeLosesNoValue) {

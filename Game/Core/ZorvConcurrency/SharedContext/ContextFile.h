@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZorvPlatform/Descriptor.h"
+#include "ZorvPlatform/FileLock.h"
 #include "ZorvStandard/Types.h"
 
 #include <optional>
@@ -33,7 +33,7 @@ public:
         Offset next;
     };
 
-    explicit ContextFile(Platform::UniqueDescriptor file) : mFile(std::move(file)) {}
+    explicit ContextFile(Platform::LockableFile file) : mFile(std::move(file)) {}
     ~ContextFile();
 
     /// Empty when there is no such process or it has ended.
@@ -86,7 +86,7 @@ private:
     template <typename Record>
     Offset AddRecord(Offset Header::*list, Record record);
 
-    Platform::UniqueDescriptor mFile;
+    Platform::LockableFile mFile;
     uint8* mBytes = nullptr;
     uint32 mLength = 0; ///< Of the mapping.
 };

@@ -25,7 +25,7 @@ SharedContext* SharedContext::Open(const char* name) {
     const std::string path = FormatPath(name);
     if (path.empty())
         return nullptr;
-    Platform::UniqueDescriptor descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode));
+    Platform::LockableFile descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode));
     if (!descriptor)
         return nullptr;
 

@@ -25,7 +25,8 @@ public:
     /// Frees the handle but leaves the process attached until it ends.
     static void Destroy(SharedContext* handle);
 
-    /// Keeps out every other process and thread, until Unlock on the same thread or the end of the process.
+    /// Keeps out every other process and thread, until Unlock on the same thread or the end of the process. A
+    /// child that the holder forks does not hold it.
     /// Not recursive. Returns `handle`; or null, without the lock, for a damaged header or a failed remap.
     static SharedContext* Lock(SharedContext* handle);
     static void Unlock(SharedContext* handle);
@@ -51,7 +52,7 @@ private:
         Platform::FileLock processes;
     };
 
-    explicit SharedContext(Platform::UniqueDescriptor file) : mFile(std::move(file)) {}
+    explicit SharedContext(Platform::LockableFile file) : mFile(std::move(file)) {}
 
     ContextFile mFile;
     ContextFile::Offset mOwnRecord = ContextFile::kNone;
