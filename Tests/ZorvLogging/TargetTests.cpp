@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -111,6 +112,35 @@ TEST(LogTargets, PipeOutlivesItsReader) {
     reader.Reset();
     Log(kLogWarn, kLogGroupGEN, "unheard");
     target.Close();
+}
+
+/// Opens a target of that kind on a FIFO without a reader, which waits for one.
+template <typename Target>
+void OpenOnAFifoWhileAnotherThreadLogs(const char* path) {
+    ASSERT_EQ(mkfifo(path, 0600), 0);
+    LogCapture log;
+    Target target;
+    auto opened = std::async(std::launch::async, [&] { target.Open(BareLinesTo(path)); });
+    auto logged = std::async(std::launch::async, [] {
+        for (int line = 0; line < 30; ++line) {
+            Log(kLogWarn, kLogGroupGEN, "line %d", line);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const bool isLogging = logged.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(isLogging) << "An open that waits for a reader holds up the threads that log";
+    EXPECT_EQ(opened.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    const Platform::UniqueDescriptor reader(open(path, O_RDONLY | O_NONBLOCK));
+    opened.get();
+    logged.get();
+    EXPECT_TRUE(target.IsOpen());
+    EXPECT_THAT(log.TakeText(), testing::StartsWith("line 0\nline 1\n"));
+}
+
+TEST(LogTargets, AFileOrPipeThatWaitsToOpenHoldsUpNoOneWhoLogs) {
+    OpenOnAFifoWhileAnotherThreadLogs<Logger::FileLogTarget>("file");
+    OpenOnAFifoWhileAnotherThreadLogs<Logger::PipeLogTarget>("pipe");
 }
 
 TEST(LogTargets, AThreadTerminatedInsideAWriteLeavesTheLoggerUsable) {

@@ -26,15 +26,20 @@ void Logger::FileLogTarget::Open(const FileLogTargetSettings& settings) {
     DateTime now;
     GetLocalDateTime(now);
 
-    const RegistrationLock lock(*this);
+    // Closed first, so that the lines still buffered for the old file do not land in the new one.
     Close();
-    TakeSettings(settings);
-    mPath = ExpandPath(settings.path, now);
-
+    const std::string path = ExpandPath(settings.path, now);
+    // Before the locks: the other threads keep logging while an open waits, for a reader of a FIFO say.
     // Emptied, then opened for appending, so that lines from another writer of the file are not overwritten.
-    if (const FilePtr emptied{std_fopen(mPath.c_str(), "we")})
-        Attach(FilePtr(std_fopen(mPath.c_str(), "ae")),
-               settings.buffering == FileLogTargetSettings::kUnbuffered);
+    FilePtr stream;
+    if (const FilePtr emptied{std_fopen(path.c_str(), "we")})
+        stream.reset(std_fopen(path.c_str(), "ae"));
+
+    const RegistrationLock lock(*this);
+    Close(); // Again, for an Open on another thread meanwhile.
+    TakeSettings(settings);
+    mPath = path;
+    Attach(std::move(stream), settings.buffering == FileLogTargetSettings::kUnbuffered);
     if (!mStream)
         return;
     Register();

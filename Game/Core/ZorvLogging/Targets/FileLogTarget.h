@@ -11,6 +11,8 @@ public:
 
     /// Creates or empties the file, registers and writes a first line. No directory is created. When the
     /// file cannot be opened the settings are still taken, but the target stays closed and unregistered.
+    /// The file is opened before any lock is taken: an open that waits, for a reader of a FIFO say, holds up
+    /// no other thread that logs.
     void Open(const FileLogTargetSettings& settings);
 
     /// True also while no file is open.
