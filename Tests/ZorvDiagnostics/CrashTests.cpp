@@ -2,6 +2,7 @@
 
 #include "Support/Files.h"
 #include "Support/Processes.h"
+#include "Support/TestChild.h"
 #include "ZorvDiagnostics/Crash/CrashHandler.h"
 #include "ZorvPlatform/ChildProcess.h"
 #include "ZorvStandard/DesignPatterns/ByteSwap.h"
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zorv {
 namespace {
@@ -179,7 +181,19 @@ TEST_F(Crash, DumpNamesTheSystemAndEachModuleWithItsBuildId) {
     const Dump dump;
     EXPECT_EQ(dump.All("SystemInfo", "Processor Arch"), Texts{"AMD64"});
     EXPECT_EQ(dump.All("SystemInfo", "Platform ID"), Texts{"Linux"});
-    EXPECT_EQ(dump.All("SystemInfo", "CSD Version").at(0) + "\n", RunCommand("uname -r"));
+    const std::string release = RunCommand("uname -r");
+    EXPECT_EQ(dump.All("SystemInfo", "CSD Version").at(0) + "\n", release);
+    unsigned version[3] = {};
+    std::sscanf(release.c_str(), "%u.%u.%u", &version[0], &version[1], &version[2]);
+    EXPECT_EQ(dump.Number("SystemInfo", "Major Version"), version[0]);
+    EXPECT_EQ(dump.Number("SystemInfo", "Minor Version"), version[1]);
+    EXPECT_EQ(dump.Number("SystemInfo", "Build Number"), version[2]);
+    EXPECT_EQ(dump.Number("SystemInfo", "Number of Processors"),
+              std::min<uint64>(sysconf(_SC_NPROCESSORS_ONLN), 255));
+    // The process id of the miscellaneous record, after its size and its flags.
+    const std::string misc = dump.All("MiscInfo", "Content").at(0);
+    EXPECT_EQ(ByteSwap(static_cast<uint32>(std::stoul(misc.substr(16, 8), nullptr, 16))),
+              static_cast<uint32>(mId));
     EXPECT_THAT(ReadFile("/proc/cpuinfo"),
                 HasSubstr(": " + dump.All("SystemInfo", "Vendor ID").at(0) + "\n"));
 
@@ -231,6 +245,21 @@ TEST_F(Crash, MissingReporterLeavesOneCallback) {
     std::filesystem::remove("ZorvCrashReporter");
     EXPECT_EQ(Run("BadAccess"), SIGKILL);
     EXPECT_EQ(ReadFile("events"), kCallbackLine);
+}
+
+TEST_F(Crash, ReporterStartsWithDefaultSignalsAndNoOtherDescriptors) {
+    // A program of our own, since a shell would clear its signal mask itself.
+    const TestChildProgram reporter;
+    reporter.Quit();
+    std::filesystem::remove("ZorvCrashReporter");
+    std::filesystem::create_symlink(reporter.Path(), "ZorvCrashReporter");
+    ASSERT_EQ(Run("BadAccess"), SIGKILL);
+    const std::vector<unsigned> started = reporter.Started();
+    ASSERT_EQ(started.size(), 1u);
+    const ChildReport report = reporter.ReportOf(started[0]);
+    EXPECT_EQ(report.arguments.at(6), std::to_string(mId));
+    EXPECT_EQ(report.facts.at("defaultSignals"), "1");
+    EXPECT_EQ(report.facts.at("extraDescriptors"), "0");
 }
 
 TEST_F(Crash, DumpThatDoesNotFitHasNoHeaderAndStopsNothing) {
