@@ -31,6 +31,10 @@ inline constexpr int kExceptionDeclined = 5;
 /// kills the process. A stack overflow is caught on the thread that called Initialize and on every Thread.
 /// A crash in a forked child goes to the earlier handlers. Docs/Formats.md describes the files.
 ///
+/// Two crashes end the process at once, with no dump, reporter or callback: a stack overflow on a plain
+/// std::thread, which has no stack left to handle it on, and any crash on a thread that blocks every signal,
+/// as some host threads do, since the signal cannot reach the handler there.
+///
 /// Nothing is locked: one thread at a time may call.
 class CrashHandler {
 public:
