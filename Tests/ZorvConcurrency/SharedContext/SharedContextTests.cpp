@@ -324,6 +324,21 @@ TEST_F(SharedContextTest, TheLockKeepsOutOtherHandlesAndOutlivesOneFreedMeanwhil
     EXPECT_EQ(Get(handle, 2), 22u);
 }
 
+TEST_F(SharedContextTest, AChildForkedWhileAnotherThreadLocksCanLockToo) {
+    const Handle handle = Open();
+    const std::jthread locker([&](const std::stop_token& stop) {
+        while (!stop.stop_requested())
+            Set(handle, 1, 1);
+    });
+    for (int round = 0; round < 200; ++round) {
+        Child child([] {
+            alarm(5);
+            Set(Open(), 2, 2);
+        });
+        ASSERT_EQ(child.Wait(), 0) << "in round " << round;
+    }
+}
+
 TEST_F(SharedContextTest, TheOthersGoOnWhenAProcessIsKilledHoldingTheLock) {
     constexpr uint32 kWorkers = 4;
     constexpr uint32 kKeysEach = 100;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +37,12 @@ struct Files {
 
 Files& GetFiles() {
     // Never destroyed: other threads may still lock while the process exits.
-    static Files& files = *new Files;
+    static Files& files = []() -> Files& {
+        // A child forked while another thread has the table would find it taken for ever.
+        pthread_atfork([] { GetFiles().mutex.lock(); }, [] { GetFiles().mutex.unlock(); },
+                       [] { GetFiles().mutex.unlock(); });
+        return *new Files;
+    }();
     return files;
 }
 
