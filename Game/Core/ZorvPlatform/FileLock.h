@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 namespace Zorv::Platform {
@@ -29,7 +30,9 @@ public:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
 
-        auto operator<=>(const FileId&) const = default;
+        bool operator<(const FileId& other) const {
+            return std::tie(device, inode) < std::tie(other.device, other.inode);
+        }
     };
 
 private:
