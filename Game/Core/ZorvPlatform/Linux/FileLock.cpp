@@ -70,8 +70,8 @@ bool TakeRecordLock(int descriptor) {
     for (;;) {
         if (SetRecordLock(descriptor, F_WRLCK, F_SETLKW) == 0)
             return true;
-        // The system sees a deadlock wherever another process waits for a file that some thread of this one
-        // holds, although that thread will let go of it without this one.
+        // The system reports a deadlock when the holder waits for a file that another thread of this process
+        // holds. That thread lets go of it without this one's help, so this one only has to try again.
         if (errno != EDEADLK)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -126,7 +126,7 @@ FileLock::FileLock(int descriptor) {
     } claim{lock, files, entry};
 
     state.released.wait(lock, [&] { return !IsHeldHere(state); });
-    // From now on, closing a descriptor of the file waits for this lock to end.
+    // From now on, a descriptor of the file that is closed stays open until this lock ends.
     state.holder = getpid();
     claim.isHolder = true;
     lock.unlock();
