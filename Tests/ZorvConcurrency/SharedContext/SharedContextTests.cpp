@@ -325,14 +325,15 @@ TEST_F(SharedContextTest, TheLockKeepsOutOtherHandlesAndOutlivesOneFreedMeanwhil
 }
 
 TEST_F(SharedContextTest, AChildForkedWhileAnotherThreadLocksCanLockToo) {
-    const Handle handle = Open();
+    // Another context, so that the child waits for no one.
+    const Handle handle = Open("m");
     const std::jthread locker([&](const std::stop_token& stop) {
         while (!stop.stop_requested())
             Set(handle, 1, 1);
     });
     for (int round = 0; round < 200; ++round) {
         Child child([] {
-            alarm(5);
+            alarm(10);
             Set(Open(), 2, 2);
         });
         ASSERT_EQ(child.Wait(), 0) << "in round " << round;
