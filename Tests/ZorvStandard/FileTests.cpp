@@ -82,6 +82,19 @@ TEST(Files, DeletingSparesSpecialFilesAndLinkTargets) {
     EXPECT_EQ(PermissionsOf("dir/file"), 0400u);
     EXPECT_TRUE(ForceDeletePath("dir/file") && DeletePath("dir"));
     EXPECT_FALSE(fs::exists("dir"));
+
+    // A trailing slash names the link all the same.
+    WriteFile("locked/kept", "kept");
+    chmod("locked", 0555);
+    for (const char* path : {"dirlink", "dirlink/", "dirlink//"}) {
+        fs::create_directory_symlink("locked", "dirlink");
+        EXPECT_TRUE(ForceDeletePath(path)) << path;
+        EXPECT_FALSE(fs::is_symlink("dirlink")) << path;
+        EXPECT_EQ(PermissionsOf("locked"), 0555u) << path;
+        EXPECT_EQ(ReadFile("locked/kept"), "kept") << path;
+        fs::remove("dirlink");
+    }
+    chmod("locked", 0755);
 }
 
 TEST(Files, CopyKeepsDataModeAndTime) {

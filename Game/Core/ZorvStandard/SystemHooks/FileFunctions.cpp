@@ -51,6 +51,17 @@ bool IsSameFile(const struct stat& status, const char* path) {
     return stat(path, &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
 }
 
+/// The path less the slashes at its end, with which the system would take a link for the directory that
+/// it leads to. Null for null; a path that does not fit `buffer` is returned as it is.
+const char* WithoutTrailingSlashes(const char* path, char (&buffer)[PATH_MAX]) {
+    const std::string_view whole = OrEmpty(path);
+    const std::size_t length = whole.find_last_not_of('/') + 1;
+    if (!path || length == 0 || length == whole.size() ||
+        !CopyWhole(buffer, PATH_MAX, whole.substr(0, length)))
+        return path;
+    return buffer;
+}
+
 } // namespace
 
 bool IsDirectory(const char* path) {
@@ -170,9 +181,11 @@ bool DeletePath(const char* path) {
 }
 
 bool ForceDeletePath(const char* path) {
+    char name[PATH_MAX];
+    const char* link = WithoutTrailingSlashes(path, name);
     struct stat status {};
-    if (path && lstat(path, &status) == 0 && S_ISLNK(status.st_mode))
-        return unlink(path) == 0;
+    if (link && lstat(link, &status) == 0 && S_ISLNK(status.st_mode))
+        return unlink(link) == 0;
     return !IsFileOrDirectory(path) || (MakeWritable(path) && DeletePath(path));
 }
 

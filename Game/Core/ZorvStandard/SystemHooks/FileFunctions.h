@@ -55,7 +55,8 @@ bool MakeWritable(const char* path);
 
 /// Removes a file or an empty directory. True, doing nothing, for what is neither or does not exist.
 bool DeletePath(const char* path);
-/// MakeWritable, then DeletePath. A symbolic link is removed and its target left alone.
+/// MakeWritable, then DeletePath. A symbolic link is removed and its target left alone, also when the path
+/// ends with a slash.
 bool ForceDeletePath(const char* path);
 
 /// Copies a regular file with its permissions, times and attributes to `dest`, or into it when that is a
