@@ -1,5 +1,6 @@
 #include "ZorvConcurrency/MultiProcess/Thread.h"
 
+#include "Support/Allocations.h"
 #include "Support/Processes.h"
 #include "Support/Sanitizers.h"
 #include "ZorvConcurrency/MultiProcess/Semaphore.h"
@@ -101,6 +102,31 @@ TEST(Threads, TerminateUnwindsABlockedThread) {
 TEST(Threads, SleepLastsItsWholeCount) {
     // Whole seconds and the milliseconds beyond them.
     EXPECT_GE(MillisecondsTaken([] { threadSleep(1500); }), 1500);
+}
+
+TEST(Threads, CreationSurvivesTheFailureOfAnyAllocation) {
+    static constexpr ThreadEntry kNothing = [](void*) {};
+    const std::pair<const char*, std::function<bool(AllocationTrap&)>> calls[] = {
+        {"threadCreate",
+         [](AllocationTrap& trap) {
+             const std::unique_ptr<Thread> thread(
+                 trap.Armed([] { return threadCreate(kNothing, nullptr, ThreadParams("Allocating")); }));
+             return thread && threadJoin(thread.get()) == kThreadSuccess;
+         }},
+        {"threadCreateDetached",
+         [](AllocationTrap& trap) {
+             return trap.Armed(
+                 [] { return threadCreateDetached(kNothing, nullptr, ThreadParams("Allocating")); });
+         }},
+        {"semaphoreCreate",
+         [](AllocationTrap& trap) {
+             Semaphore semaphore;
+             trap.Armed([&] { semaphoreCreate(semaphore, 1); });
+             return semaphoreTimedWait(semaphore, 0) == kSemaphoreAcquired;
+         }},
+    };
+    for (const auto& [name, attempt] : calls)
+        FailEachAllocation(name, attempt);
 }
 
 TEST(Threads, ALocalSlotIsNeverZeroEvenWhenTheSystemOffersIt) {

@@ -1,3 +1,4 @@
+#include "Support/Allocations.h"
 #include "Support/Processes.h"
 #include "ZorvStandard/SystemHooks/SyncObjects/EventMultiWaitable.h"
 #include "ZorvStandard/SystemHooks/SyncObjects/Mutex.h"
@@ -111,6 +112,35 @@ TEST_F(MultiWait, AllTakesTheEventsInTurn) {
     mEvents[0]->Set();
     EXPECT_EQ(waiter.get(), 0);
     EXPECT_EQ(Wait(false, 0), 258);
+}
+
+template <typename EventType>
+bool CreateEvent(Testing::AllocationTrap& trap) {
+    const auto event = trap.Armed([] { return EventType::Create(false, true); });
+    return event && event->Wait(0) == kWaitSignalled;
+}
+
+TEST(SyncObjects, SurviveTheFailureOfAnyAllocation) {
+    const std::pair<const char*, std::function<bool(Testing::AllocationTrap&)>> calls[] = {
+        {"Event::Create", CreateEvent<Event>},
+        {"EventMultiWaitable::Create", CreateEvent<EventMultiWaitable>},
+        {"waiting for any",
+         [](Testing::AllocationTrap& trap) {
+             const std::shared_ptr<EventMultiWaitable> events[] = {EventMultiWaitable::Create(false, false),
+                                                                   EventMultiWaitable::Create(false, true),
+                                                                   EventMultiWaitable::Create(false, true)};
+             const int taken = trap.Armed([&] { return WaitForMultipleEvents(3, events, false, 0); });
+             if (taken != 1) {
+                 EXPECT_EQ(taken, kWaitFailed);
+                 EXPECT_EQ(events[1]->Wait(0), kWaitSignalled) << "A failed wait took the signal";
+             }
+             // Wakes any waiter that a failed wait left behind.
+             events[0]->Set();
+             return taken == 1;
+         }},
+    };
+    for (const auto& [name, attempt] : calls)
+        Testing::FailEachAllocation(name, attempt);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Support/Allocations.h"
 #include "Support/Files.h"
 #include "Support/Processes.h"
 #include "ZorvStandard/SystemHooks/DynamicLibrary.h"
@@ -129,6 +130,31 @@ TEST(Files, AFailedCopyLeavesTheDestinationAsItWas) {
     });
     EXPECT_EQ(ReadFile("to/file"), "precious");
     EXPECT_EQ(CountEntries("to"), 1);
+}
+
+TEST(Files, ACopySurvivesTheFailureOfAnyAllocation) {
+    const std::string data(100'000, 'x');
+    WriteFile("source", data);
+    struct Copy {
+        const char* destination;
+        const char* result;
+    };
+    // Onto a file, and into a directory under the source's name.
+    for (const Copy& copy : {Copy{"to/file", "to/file"}, Copy{"to", "to/source"}}) {
+        FailEachAllocation(copy.destination, [&](AllocationTrap& trap) {
+            WriteFile("to/file", "precious");
+            fs::remove("to/source");
+            const bool copied = trap.Armed([&] { return std_copyfile("source", copy.destination, false); });
+            if (copied) {
+                EXPECT_EQ(ReadFile(copy.result), data);
+            } else {
+                // As it was, with nothing beside it.
+                EXPECT_EQ(ReadFile("to/file"), "precious");
+                EXPECT_EQ(CountEntries("to"), 1);
+            }
+            return copied;
+        });
+    }
 }
 
 TEST(DynamicLibrary, AFailedOpenLeavesNothingOpen) {

@@ -5,6 +5,7 @@
 #include "ZorvStandard/SystemHooks/SyncObjects/Mutex.h"
 
 #include <deque>
+#include <new>
 
 namespace Zorv {
 
@@ -14,7 +15,12 @@ class ConcurrentQueue {
 public:
     struct PopTimeout {};
 
-    ConcurrentQueue() { semaphoreCreate(mCount, 0); }
+    /// Throws std::bad_alloc when memory runs out, as the items' own storage does.
+    ConcurrentQueue() {
+        semaphoreCreate(mCount, 0);
+        if (!mCount)
+            throw std::bad_alloc();
+    }
 
     void Push(T item) {
         {

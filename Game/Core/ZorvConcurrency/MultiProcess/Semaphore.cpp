@@ -1,10 +1,12 @@
 #include "ZorvConcurrency/MultiProcess/Semaphore.h"
 
+#include <new>
+
 namespace Zorv {
 
 void semaphoreCreate(Semaphore& out, int initialCount) {
-    out = std::make_unique<Platform::CountingSemaphore>();
-    if (!out->Create(initialCount))
+    out.reset(new (std::nothrow) Platform::CountingSemaphore);
+    if (out && !out->Create(initialCount))
         out.reset();
 }
 

@@ -15,7 +15,7 @@ inline constexpr int kSemaphoreAcquired = 0;
 inline constexpr int kSemaphoreTimedOut = 1;
 inline constexpr int kSemaphoreError = 2;
 
-/// `out` is null on failure.
+/// `out` is null on failure, also for want of memory.
 void semaphoreCreate(Semaphore& out, int initialCount);
 /// Makes `out` the owner of `cell`.
 inline void semaphoreSet(Semaphore& out, Platform::CountingSemaphore* cell) {

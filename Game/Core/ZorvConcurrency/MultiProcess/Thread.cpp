@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <new>
 
 #include <sched.h>
 
@@ -80,8 +81,19 @@ ThreadResult Thread::Apply(int (*call)(ThreadHandle), bool releasesHandle) {
 
 Thread* threadCreate(ThreadEntry entry, void* argument, const ThreadParams& params) {
     // Everything is allocated first: once the thread runs, nothing may fail.
-    std::unique_ptr<Thread> thread(new Thread(params));
-    std::unique_ptr<StartRecord> record(new StartRecord{entry, argument, params, thread->mFinished});
+    std::unique_ptr<Thread> thread;
+    std::unique_ptr<StartRecord> record;
+    try {
+        thread.reset(new Thread(params));
+        if (thread->mFinished)
+            record.reset(new StartRecord{entry, argument, params, thread->mFinished});
+    } catch (const std::bad_alloc&) {
+        // Reported below: without a record, no thread starts.
+    }
+    if (!record) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     ThreadHandle handle{};
     if (const int error = entry ? Platform::StartThread(handle, RunThread, record.get()) : EINVAL) {
         errno = error;

@@ -70,8 +70,9 @@ private:
     const ThreadParams mParams;
 };
 
-/// Starts a thread. The caller owns the result, which is null on failure.
+/// Starts a thread. The caller owns the result, which is null on failure, also for want of memory.
 [[nodiscard]] Thread* threadCreate(ThreadEntry entry, void* argument, const ThreadParams& params);
+/// False when the thread did not start.
 bool threadCreateDetached(ThreadEntry entry, void* argument, const ThreadParams& params);
 
 // Timeouts are milliseconds, and -1 waits without limit. A null thread gives kThreadNotFound.

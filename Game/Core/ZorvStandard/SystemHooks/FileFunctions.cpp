@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -60,6 +61,29 @@ const char* WithoutTrailingSlashes(const char* path, char (&buffer)[PATH_MAX]) {
         !CopyWhole(buffer, PATH_MAX, whole.substr(0, length)))
         return path;
     return buffer;
+}
+
+/// std_copyfile, but a failed allocation throws.
+bool CopyFile(const char* src, const char* dest, bool failIfExists) {
+    char target[kMaxPath];
+    if (!src || !ToSystemPath(target, dest) || (failIfExists && IsFileOrDirectory(target)))
+        return false;
+
+    // Non-blocking, so that a FIFO is refused instead of waited for.
+    const Platform::UniqueDescriptor source(open(src, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!source || fstat(source.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        !PrepareDirectoryOf(target))
+        return false;
+    if (IsDirectory(target) && !std_makepath(target, sizeof target, nullptr, target,
+                                             GetFileNameWithSuffix(src, nullptr).c_str(), nullptr))
+        return false;
+    if (IsSameFile(status, target))
+        return false;
+
+    FileReplacement replacement;
+    return replacement.Begin(target, S_IRUSR | S_IWUSR) &&
+           Platform::CopyFileContents(source.Get(), replacement.GetDescriptor()) && replacement.Commit();
 }
 
 } // namespace
@@ -190,25 +214,12 @@ bool ForceDeletePath(const char* path) {
 }
 
 bool std_copyfile(const char* src, const char* dest, bool failIfExists) {
-    char target[kMaxPath];
-    if (!src || !ToSystemPath(target, dest) || (failIfExists && IsFileOrDirectory(target)))
+    try {
+        return CopyFile(src, dest, failIfExists);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return false;
-
-    // Non-blocking, so that a FIFO is refused instead of waited for.
-    const Platform::UniqueDescriptor source(open(src, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (!source || fstat(source.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !PrepareDirectoryOf(target))
-        return false;
-    if (IsDirectory(target) && !std_makepath(target, sizeof target, nullptr, target,
-                                             GetFileNameWithSuffix(src, nullptr).c_str(), nullptr))
-        return false;
-    if (IsSameFile(status, target))
-        return false;
-
-    FileReplacement replacement;
-    return replacement.Begin(target, S_IRUSR | S_IWUSR) &&
-           Platform::CopyFileContents(source.Get(), replacement.GetDescriptor()) && replacement.Commit();
+    }
 }
 
 void FileCloser::operator()(FILE* file) const {

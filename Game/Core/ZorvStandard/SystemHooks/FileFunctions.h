@@ -60,7 +60,8 @@ bool DeletePath(const char* path);
 bool ForceDeletePath(const char* path);
 
 /// Copies a regular file with its permissions, times and attributes to `dest`, or into it when that is a
-/// directory, creating missing directories. After a failure an existing destination is as it was.
+/// directory, creating missing directories. After a failure, also for want of memory, an existing
+/// destination is as it was.
 bool std_copyfile(const char* src, const char* dest, bool failIfExists);
 
 // Streams.

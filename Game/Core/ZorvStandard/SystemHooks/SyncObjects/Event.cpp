@@ -3,10 +3,16 @@
 #include "ZorvPlatform/Deadline.h"
 #include "ZorvStandard/Types.h"
 
+#include <new>
+
 namespace Zorv {
 
 std::shared_ptr<Event> Event::Create(bool manualReset, bool initiallySignalled) {
-    return std::make_shared<Event>(manualReset, initiallySignalled);
+    try {
+        return std::make_shared<Event>(manualReset, initiallySignalled);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool Event::Set() {

@@ -20,6 +20,7 @@ public:
     Event(bool manualReset, bool initiallySignalled)
         : mManualReset(manualReset), mSignalled(initiallySignalled) {}
 
+    /// Null when memory runs out.
     static std::shared_ptr<Event> Create(bool manualReset, bool initiallySignalled);
 
     /// Returns true.

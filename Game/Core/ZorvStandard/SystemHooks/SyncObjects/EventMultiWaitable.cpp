@@ -1,6 +1,7 @@
 #include "ZorvStandard/SystemHooks/SyncObjects/EventMultiWaitable.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Zorv {
 
@@ -46,7 +47,11 @@ private:
 };
 
 std::shared_ptr<EventMultiWaitable> EventMultiWaitable::Create(bool manualReset, bool initiallySignalled) {
-    return std::make_shared<EventMultiWaitable>(manualReset, initiallySignalled);
+    try {
+        return std::make_shared<EventMultiWaitable>(manualReset, initiallySignalled);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool EventMultiWaitable::Set() {
@@ -89,8 +94,13 @@ int WaitForMultipleEvents(uint32 count, const std::shared_ptr<EventMultiWaitable
     }
 
     EventMultiWaitable::Waiter waiter;
-    for (uint32 i = 0; i < count; ++i)
-        waiter.Watch(*events[i]);
+    try {
+        for (uint32 i = 0; i < count; ++i)
+            waiter.Watch(*events[i]);
+    } catch (const std::bad_alloc&) {
+        // Nothing was taken yet, and the waiter leaves every list that it joined.
+        return kWaitFailed;
+    }
     if (const int index = waiter.TakeFirst(); index != kWaitNoneSignalled)
         return index;
     return waiter.Sleep(deadline) ? waiter.TakeFirst() : kWaitTimedOut;

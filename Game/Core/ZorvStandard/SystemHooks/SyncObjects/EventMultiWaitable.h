@@ -17,6 +17,7 @@ public:
     EventMultiWaitable(bool manualReset, bool initiallySignalled)
         : mManualReset(manualReset), mSignalled(initiallySignalled) {}
 
+    /// Null when memory runs out.
     static std::shared_ptr<EventMultiWaitable> Create(bool manualReset, bool initiallySignalled);
 
     /// Wakes every waiter; of an auto-reset event, only one of them gets the signal. Returns true.
@@ -43,7 +44,8 @@ private:
 /// With `waitAll`, takes the events one after the other and returns kWaitSignalled; auto-reset events that
 /// were taken before a timeout stay taken. Otherwise takes the first signalled of at most 128 events and
 /// returns its index, or kWaitNoneSignalled when another thread took the signal that woke this one.
-/// Either form may return kWaitTimedOut or kWaitFailed.
+/// Either form may return kWaitTimedOut or kWaitFailed; a wait for any that fails for want of memory takes
+/// nothing.
 int WaitForMultipleEvents(uint32 count, const std::shared_ptr<EventMultiWaitable>* events, bool waitAll,
                           int timeoutMs);
 

@@ -4,6 +4,7 @@
 #include "Vantor/Transport/VantorMessageAgent.h"
 #include "ZorvPlatform/SocketControl.h"
 
+#include <new>
 #include <utility>
 
 /// A connection belongs to its own threads and disappears with its peer; the server only knows of it.
@@ -44,6 +45,8 @@ int Admit(VantorServer& server, Zorv::Socket accepted) {
     const VantorSocket socket =
         VantorSocket_Adopt(accepted, kDeleteTag, "Unable to close MessageAgent socket.\n");
     const auto gone = Zorv::Event::Create(true, false);
+    if (!gone)
+        throw std::bad_alloc(); // As the agent's allocation would; the caller's guard reports either.
     const std::shared_ptr<VantorMessageAgent> agent(new VantorMessageAgent,
                                                     [gone](VantorMessageAgent* ended) {
                                                         delete ended;
