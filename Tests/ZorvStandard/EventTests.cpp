@@ -84,6 +84,13 @@ TEST_F(MultiWait, AnyTakesOnlyTheFirstSignalled) {
     auto waiter = std::async([&] { return Wait(false, -1); });
     mEvents[2]->Set();
     EXPECT_EQ(waiter.get(), 2);
+
+    // The result 128 stands for none, so no more events than that can be told apart.
+    std::vector<std::shared_ptr<EventMultiWaitable>> many(129);
+    for (auto& event : many)
+        event = EventMultiWaitable::Create(true, true);
+    EXPECT_EQ(WaitForMultipleEvents(129, many.data(), false, 0), -1);
+    EXPECT_EQ(WaitForMultipleEvents(128, many.data() + 1, false, 0), 0);
 }
 
 TEST_F(MultiWait, AnyReportsASignalThatAnotherThreadTook) {
