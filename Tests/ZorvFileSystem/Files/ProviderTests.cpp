@@ -1,6 +1,16 @@
 #include "Fixtures.h"
+#include "Support/LogCapture.h"
+#include "ZorvFileSystem/Config/Config.h"
+#include "ZorvFileSystem/FileOperations/InputFileStream.h"
 #include "ZorvFileSystem/FileProvision/Zip/UnpackedFile.h"
+#include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/DesignPatterns/Singleton.h"
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Zorv::File {
 namespace {
@@ -133,6 +143,63 @@ TEST(LooseFiles, GetDataHoldsTheContentAndATerminator) {
         EXPECT_TRUE(std::string(data, size + 1) == RandomBytes(size) + '\0') << size;
         EXPECT_EQ(file->GetData(), data);
     }
+}
+
+/// Once `patience` has passed, gives the FIFO both a reader and a writer that sends `bytes`, so that a call
+/// which waits in its open for the other end ends, late, instead of hanging the test.
+class FifoWatchdog {
+public:
+    FifoWatchdog(const std::string& path, const std::string& bytes, std::chrono::milliseconds patience)
+        : mThread([this, path, bytes, patience] {
+              const auto end = std::chrono::steady_clock::now() + patience;
+              while (!mStopped && std::chrono::steady_clock::now() < end)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              if (mStopped)
+                  return;
+              const Platform::UniqueDescriptor reader(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+              if (const Platform::UniqueDescriptor writer{
+                      open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)}) {
+                  EXPECT_TRUE(Platform::WriteAll(writer.Get(), bytes));
+              }
+              while (!mStopped)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }) {}
+    ~FifoWatchdog() {
+        mStopped = true;
+        mThread.join();
+    }
+
+private:
+    std::atomic<bool> mStopped = false;
+    std::thread mThread;
+};
+
+TEST(LooseFiles, AFifoOrADeviceIsRefusedAtOnce) {
+    using Attempt = std::function<bool(const char*)>;
+    const std::pair<const char*, Attempt> attempts[] = {
+        {"rb", [](const char* path) { return ContentOf(Open(path, "rb")).has_value(); }},
+        {"r+b", [](const char* path) { return ContentOf(Open(path, "r+b")).has_value(); }},
+        {"wb", [](const char* path) { return ContentOf(OpenUnchecked(path, "wb")).has_value(); }},
+        {"ab+", [](const char* path) { return ContentOf(OpenUnchecked(path, "ab+")).has_value(); }},
+        {"stream", [](const char* path) { return !InputFileStream(path).Failed(); }},
+        {"config", [](const char* path) { return GetConfigInt(path, "S", "k", 0, false) != 0; }},
+    };
+    constexpr std::chrono::milliseconds kPatience(3'000);
+    LogCapture log;
+    for (const auto& [name, attempt] : attempts) {
+        const std::string path = std::string("fifo-") + name;
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        bool served = true;
+        long milliseconds = 0;
+        {
+            const FifoWatchdog watchdog(path, "[S]\nk=1\n", kPatience);
+            milliseconds = MillisecondsTaken([&] { served = attempt(path.c_str()); });
+        }
+        EXPECT_FALSE(served) << name;
+        EXPECT_LT(milliseconds, kPatience.count()) << name;
+    }
+    EXPECT_FALSE(ContentOf(Open("/dev/null", "rb")));
+    EXPECT_FALSE(ContentOf(OpenUnchecked("/dev/null", "wb")));
 }
 
 } // namespace

@@ -58,10 +58,9 @@ SparseFileProvider* SparseFileProvider::GetInstance() {
 }
 
 IFile* SparseFileProvider::Open(const char* path, const char* mode) {
-    FilePtr stream(std_fopen(path, mode));
     struct stat status {};
-    if (!stream || fstat(fileno(stream.get()), &status) != 0 || S_ISDIR(status.st_mode) ||
-        status.st_size > INT32_MAX)
+    FilePtr stream(OpenRegularFile(path, mode, &status));
+    if (!stream || status.st_size > INT32_MAX)
         return nullptr;
     return new SparseFile(std::move(stream), path, static_cast<uint32>(status.st_size));
 }

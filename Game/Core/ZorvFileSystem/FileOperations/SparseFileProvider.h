@@ -10,7 +10,7 @@ public:
     /// See Singleton for its life.
     static SparseFileProvider* GetInstance();
 
-    /// Refuses a directory, and a file of 2 GiB or more.
+    /// Refuses anything but a regular file, at once (a FIFO is not waited for), and a file of 2 GiB or more.
     IFile* Open(const char* path, const char* mode) override;
     int Access(const char* path, FileAccessFlags flags) override;
     /// See CreateLooseFileIterator.

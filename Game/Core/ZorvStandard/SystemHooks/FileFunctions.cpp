@@ -47,6 +47,25 @@ bool PrepareDirectoryOf(const char* path) {
     return ModeOf(directory) == 0 && std_mkdir_tree(directory);
 }
 
+/// The flags of `open` for a mode of `fopen`, or -1 for a mode that it does not take.
+int OpenFlagsOf(const char* mode) {
+    if (!mode || !*mode)
+        return -1;
+    const std::string_view options(mode + 1);
+    const int access = options.find('+') != std::string_view::npos ? O_RDWR : 0;
+    const int flags = O_CLOEXEC | (options.find('x') != std::string_view::npos ? O_EXCL : 0);
+    switch (mode[0]) {
+    case 'r':
+        return flags | (access ? access : O_RDONLY);
+    case 'w':
+        return flags | (access ? access : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return flags | (access ? access : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return -1;
+    }
+}
+
 bool IsSameFile(const struct stat& status, const char* path) {
     struct stat other {};
     return stat(path, &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
@@ -230,6 +249,39 @@ void FileCloser::operator()(FILE* file) const {
 FILE* std_fopen(const char* path, const char* mode) {
     char systemPath[kMaxPath];
     return ToSystemPath(systemPath, path) ? std::fopen(systemPath, mode) : nullptr;
+}
+
+FILE* OpenRegularFile(const char* path, const char* mode, struct stat* status) {
+    const int flags = OpenFlagsOf(mode);
+    char systemPath[kMaxPath];
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (!ToSystemPath(systemPath, path))
+        return nullptr;
+
+    // Opening a FIFO without O_NONBLOCK waits for its other end, maybe for ever. The type is told by the
+    // descriptor itself, so that nothing can be put in the file's place between the test and the open.
+    Platform::UniqueDescriptor file(open(systemPath, flags | O_NONBLOCK, kReadWritePermissions));
+    struct stat own {};
+    struct stat& info = status ? *status : own;
+    if (!file || fstat(file.Get(), &info) != 0)
+        return nullptr;
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+        return nullptr;
+    }
+    const int state = fcntl(file.Get(), F_GETFL);
+    if (state < 0 || fcntl(file.Get(), F_SETFL, state & ~O_NONBLOCK) != 0)
+        return nullptr;
+    // As fopen does, an appending stream that cannot read starts at the end.
+    if ((flags & (O_APPEND | O_ACCMODE)) == (O_APPEND | O_WRONLY) && lseek(file.Get(), 0, SEEK_END) < 0)
+        return nullptr;
+    FILE* stream = fdopen(file.Get(), mode);
+    if (stream)
+        file.Release();
+    return stream;
 }
 
 int std_fprintf(FILE* file, const char* format, ...) {

@@ -73,6 +73,10 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 /// Takes backslashes as separators. Null for a path of kMaxPath characters or more.
 FILE* std_fopen(const char* path, const char* mode);
+/// std_fopen for a regular file alone. Anything else, such as a FIFO or a device, is refused at once and
+/// never waited for. The file's status goes to `status` when that is not null. The stream does not pass to
+/// child processes.
+FILE* OpenRegularFile(const char* path, const char* mode, struct stat* status = nullptr);
 inline FILE* std_fopen_static(const char* path, const char* mode) {
     return std_fopen(path, mode);
 }
