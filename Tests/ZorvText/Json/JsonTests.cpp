@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace json {
@@ -69,6 +71,39 @@ TEST(JsonReader, ReadsEveryKindOfValue) {
         EXPECT_TRUE(ReadValue(text) == value) << text;
 }
 
+TEST(JsonReader, SaturatesNumbersBeyondTheRangeOfADouble) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    constexpr double kSmallest = std::numeric_limits<double>::denorm_min();
+    const std::pair<std::string, double> cases[] = {
+        {"1e999", kInfinity},
+        {"-1e999", -kInfinity},
+        {"1.8e308", kInfinity},
+        {"1e99999999999999999999", kInfinity},
+        {"-0.5e309", -kInfinity},
+        {"1.7976931348623157e308", kLargest},
+        {"-1.7976931348623157e308", -kLargest},
+        {"1e308", 1e308},
+        {"00001e308", 1e308},
+        {"0e999", 0.0},
+        {"4.9406564584124654e-324", kSmallest},
+        {"3e-324", kSmallest},
+        {"2e-324", 0.0},
+        {"1e-999", 0.0},
+        {"-1e-999", -0.0},
+    };
+    for (const auto& [text, value] : cases) {
+        try {
+            const double read = ReadValue(text).CastTo<Number>().Value();
+            EXPECT_EQ(std::bit_cast<uint64>(read), std::bit_cast<uint64>(value)) << text << " gave " << read;
+        } catch (const Exception& failure) {
+            ADD_FAILURE() << text << ": " << failure.what();
+        }
+    }
+    EXPECT_EQ(Failure(R"({"a":1e999x})"), "Unexpected character in stream: x @10");
+    EXPECT_EQ(Failure(R"({"a":1e999.5})"), "Unexpected character in NUMBER token: . @5-12");
+}
+
 TEST(JsonReader, ReportsEachFaultWithItsPlace) {
     const std::pair<std::string, std::string> cases[] = {
         {" \n", "Unexpected End of token stream @0-0"},
@@ -93,7 +128,6 @@ TEST(JsonReader, ReportsEachFaultWithItsPlace) {
         {R"({"a":1-2})", "Unexpected character in NUMBER token: - @5-8"},
         {R"({"a":-})", "Unexpected token: - @5-6"},
         {R"({"a":1e+})", "Unexpected token: 1e+ @5-8"},
-        {R"({"a":1e999})", "Unexpected token: 1e999 @5-10"},
         {R"({"a":1,"A":1,"a":1})", "Object member already exists: a"},
         // A fault of the scanner wins, however late it comes.
         {"]] 1 ?!", "Unexpected character in stream: ? @5"},

@@ -1,6 +1,8 @@
 #include "ZorvText/Json/Reader.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -170,8 +172,12 @@ double Reader::ParseNumber() const {
             throw ParseException(std::string("Unexpected character in NUMBER token: ") + leftOver,
                                  mToken.begin, mToken.end);
         }
-        if (stream.fail())
-            RefuseToken(kUnexpectedToken);
+        if (stream.fail()) {
+            // Beyond the range, the extraction fails with the largest double of the number's sign.
+            if (std::abs(value) != std::numeric_limits<double>::max())
+                RefuseToken(kUnexpectedToken);
+            value = std::copysign(std::numeric_limits<double>::infinity(), value);
+        }
     }
     return value;
 }

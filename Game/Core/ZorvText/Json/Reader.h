@@ -33,6 +33,9 @@ public:
 
     /// Adds the members of the one object that `input` holds, up to its end or a NUL, to `object`.
     ///
+    /// A number beyond the range of a double is kept as the infinity of its sign, and one too close to zero
+    /// as the nearest double, which may be a zero of its sign.
+    ///
     /// A ScanException wins over any other failure, wherever it lies, and leaves `object` as it was. After a
     /// ParseException, or the Exception for a repeated name, it keeps the members that were complete.
     static void Read(Object& object, std::istream& input);
