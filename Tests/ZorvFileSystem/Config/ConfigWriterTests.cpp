@@ -6,16 +6,22 @@
 #include "Support/ProviderScope.h"
 #include "ZorvFileSystem/Config/Config.h"
 #include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
+#include "ZorvPlatform/ChildProcess.h"
+#include "ZorvStandard/SystemHooks/FileReplacement.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +217,68 @@ TEST(ConfigWriter, AKillAtAnySystemCallLeavesTheOldFileOrTheNew) {
         EXPECT_EQ(bytes, expected);
         EXPECT_GT(stops, 10);
     }
+}
+
+/// Whether the file holds the first value or one whole value of a ConfigWriter helper.
+bool IsWholeValue(const std::string& bytes) {
+    const std::string head = "[S]\r\nk=", tail = std::string(256 * 1024, 'x') + "\r\n";
+    if (bytes == head + "0\r\n")
+        return true;
+    if (bytes.size() < head.size() + tail.size() || !bytes.starts_with(head) || !bytes.ends_with(tail))
+        return false;
+    const std::string_view label(&bytes[head.size()], bytes.size() - head.size() - tail.size());
+    return label.find_first_not_of("0123456789-") == std::string_view::npos &&
+           std::ranges::count(label, '-') == 1;
+}
+
+TEST(ConfigWriter, AfterWritersKilledAtAnyMomentTheNextWriteLeavesNoTemporaryFile) {
+    const std::string program = Testing::CopyProgram("ConfigWriter", "bin");
+    constexpr char kTarget[] = "cfg/Game.cfg";
+    WriteFile(kTarget, "[S]\r\nk=0\r\n");
+    std::mt19937 random(std::random_device{}());
+    for (int writer = 1; writer <= 40; ++writer) {
+        const std::string name = std::to_string(writer);
+        const auto child = Platform::ChildProcess::Spawn(
+            {program, {program, kTarget, name}, Platform::CurrentEnvironment(), ""});
+        ASSERT_TRUE(child);
+        // Once it has written, it is killed at a random moment of one of its later writes.
+        EXPECT_TRUE(
+            Testing::Eventually([&] { return ReadFile(kTarget).starts_with("[S]\r\nk=" + name + "-"); }));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20'000));
+        child->Kill();
+        ASSERT_EQ(child->Wait(Platform::Deadline(Testing::kPatienceMs)), SIGKILL);
+        ASSERT_TRUE(IsWholeValue(ReadFile(kTarget))) << writer;
+    }
+    EXPECT_TRUE(WriteConfigValue(kTarget, "S", "k", "last"));
+    EXPECT_EQ(ReadFile(kTarget), "[S]\r\nk=last\r\n");
+    EXPECT_EQ(CountEntries("cfg"), 1);
+}
+
+std::set<std::string> NamesIn(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+TEST(ConfigWriter, RemovesOnlyTheTemporaryFilesThatNoWriterHolds) {
+    WriteFile("cfg/.zorv-1234-5.tmp", "abandoned");
+    for (const char* name : {".zorv-1-2.tmp.old", ".zorv-x-2.tmp", ".zorv--2.tmp", "a.zorv-1-3.tmp"})
+        WriteFile("cfg/"s + name, "another program's");
+    ASSERT_EQ(mkfifo("cfg/.zorv-1-4.tmp", 0600), 0);
+    std::filesystem::create_symlink("Other.cfg", "cfg/.zorv-1-5.tmp");
+    FileReplacement live;
+    ASSERT_TRUE(live.Begin("cfg/Other.cfg"));
+    std::set<std::string> expected = NamesIn("cfg");
+
+    EXPECT_TRUE(Write("cfg/Game.cfg"));
+    expected.erase(".zorv-1234-5.tmp");
+    expected.insert("Game.cfg");
+    EXPECT_EQ(NamesIn("cfg"), expected);
+
+    ASSERT_TRUE(Platform::WriteAll(live.GetDescriptor(), "live"));
+    EXPECT_TRUE(live.Commit());
+    EXPECT_EQ(ReadFile("cfg/Other.cfg"), "live");
 }
 
 TEST(ConfigWriter, AnArchiveIsReadButNotWritten) {

@@ -2,11 +2,16 @@
 
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +32,54 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
     return path;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".zorv-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+/// Whether Begin could have given that name: ".zorv-<process id>-<serial>.tmp".
+bool IsTemporaryName(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return false;
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::size_t dash = name.find('-');
+    const auto isNumber = [](std::string_view text) {
+        return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && isNumber(name.substr(0, dash)) &&
+           isNumber(name.substr(dash + 1));
+}
+
+/// The lock that a writer holds on its temporary file for as long as the file has that name. Whoever takes
+/// it first owns the file: a writer that comes second gives the file up, a sweep that comes second leaves it.
+bool Claim(int descriptor) {
+    return flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+/// Removes the temporary files in `folder` that no writer holds, as a writer that was killed leaves them.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
+                                                      closedir);
+    if (!listing)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing.get())) {
+        if (IsTemporaryName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    const int directory = dirfd(listing.get());
+    for (const std::string& name : names) {
+        // Not blocking, and not following a link, whatever has taken that name.
+        const Platform::UniqueDescriptor file(
+            openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (file && fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && Claim(file.Get()) &&
+            fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            unlinkat(directory, name.c_str(), 0);
+    }
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement() {
@@ -44,13 +97,17 @@ bool FileReplacement::Begin(const char* path, mode_t newFileMode) {
 
     static std::atomic<unsigned> serial = 0;
     std::string temporary;
-    do {
+    for (;;) {
         temporary = target.parent_path() / StringPrintf(".zorv-%d-%u.tmp", getpid(), serial++);
         mFile.Reset(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                          exists ? S_IRUSR | S_IWUSR : newFileMode));
-    } while (!mFile && errno == EEXIST);
-    if (!mFile)
-        return false;
+        if (!mFile && errno != EEXIST)
+            return false;
+        // Where the volume has no such locks, no sweep can take the file either.
+        if (mFile && (Claim(mFile.Get()) || errno != EWOULDBLOCK))
+            break;
+        // Else another writer's sweep took the new file for abandoned, before it was locked, and removes it.
+    }
     mTemporaryPath = std::move(temporary);
 
     if (!exists)
@@ -62,10 +119,14 @@ bool FileReplacement::Begin(const char* path, mode_t newFileMode) {
 }
 
 bool FileReplacement::Commit() {
-    if (fsync(mFile.Get()) != 0 || close(mFile.Release()) != 0 ||
+    // A second descriptor keeps the lock after the close, which reports the errors of some volumes, until the
+    // file has its final name.
+    const Platform::UniqueDescriptor claim(fcntl(mFile.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!claim || fsync(mFile.Get()) != 0 || close(mFile.Release()) != 0 ||
         rename(mTemporaryPath.c_str(), mTargetPath.c_str()) != 0)
         return false;
     mTemporaryPath.clear();
+    RemoveAbandonedTemporaries(std::filesystem::path(mTargetPath).parent_path());
     return true;
 }
 

@@ -11,7 +11,11 @@ namespace Zorv {
 /// Writes a file so that its path holds the old contents or the new ones at every moment, also across a
 /// full disk, a kill or a power cut: the new file is made beside the old one and renamed over it.
 ///
-/// Destroying the object without a successful Commit leaves the old file and nothing else.
+/// Destroying the object without a successful Commit leaves the old file and nothing else. A writer that is
+/// killed leaves its temporary file, ".zorv-<process id>-<serial>.tmp" beside the target, and the next
+/// successful Commit into that folder removes every such file that no writer holds any more. A writer holds
+/// its file with an exclusive `flock` from its creation to its rename, so a process that forks without exec
+/// meanwhile keeps it held for as long as the child lives.
 class FileReplacement {
 public:
     FileReplacement() = default;
