@@ -16,7 +16,7 @@ public:
             return nullptr;
         if (mode[0] == 'w')
             files[path].clear();
-        return new MemoryFile(files[path], capacity);
+        return new MemoryFile(files[path], capacity, seekFails);
     }
     int Access(const char* path, File::FileAccessFlags) override { return files.contains(path) ? 0 : -1; }
     File::FileIteratorBase* CreateIterator(const char*, File::IteratorFlags) override { return nullptr; }
@@ -25,11 +25,14 @@ public:
 
     std::map<std::string, std::string> files;
     std::size_t capacity = SIZE_MAX; ///< A write stops when its file has this size.
+    /// Every Seek fails, as in a file that reports a failed write only when it flushes its buffer.
+    bool seekFails = false;
 
 private:
     class MemoryFile final : public File::IFile {
     public:
-        MemoryFile(std::string& bytes, std::size_t capacity) : mBytes(bytes), mCapacity(capacity) {}
+        MemoryFile(std::string& bytes, std::size_t capacity, bool seekFails)
+            : mBytes(bytes), mCapacity(capacity), mSeekFails(seekFails) {}
 
         const char* GetName() const override { return ""; }
         uint32 GetSize() const override { return static_cast<uint32>(mBytes.size()); }
@@ -37,7 +40,7 @@ private:
         const char* GetData() override { return mBytes.c_str(); }
         int32 Tell() override { return 0; }
         int Eof() override { return 0; }
-        int Seek(int, int) override { return 0; }
+        int Seek(int, int) override { return mSeekFails ? -1 : 0; }
         char* Gets(char*, int) override { return nullptr; }
 
         uint_size Read(void* buffer, uint_size size, uint_size count) override {
@@ -52,6 +55,7 @@ private:
     private:
         std::string& mBytes;
         std::size_t mCapacity;
+        bool mSeekFails;
     };
 };
 

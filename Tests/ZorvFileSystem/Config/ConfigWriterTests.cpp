@@ -66,6 +66,18 @@ TEST(ConfigWriter, ChangesOneLineAndKeepsTheRest) {
         EXPECT_TRUE(WriteConfigValue(kPath, "Video", "Size", "2"));
         EXPECT_EQ(ReadFile(kPath), after);
     }
+
+    // A header may have more blanks around the name than the caller gave, but not fewer.
+    const std::array<std::string, 3> blanks[] = {
+        {" Video", "[\t Video ]\nSize=1", "[\t Video ]\nSize=2"},
+        {" Video", "[Video]\nSize=1", "[Video]\nSize=1\r\n\r\n[ Video]\r\nSize=2"},
+        {"Video\t", "[Video]\nSize=1", "[Video]\nSize=1\r\n\r\n[Video\t]\r\nSize=2"},
+    };
+    for (const auto& [section, before, after] : blanks) {
+        WriteFile(kPath, before);
+        EXPECT_TRUE(WriteConfigValue(kPath, section.c_str(), "Size", "2"));
+        EXPECT_EQ(ReadFile(kPath), after) << section;
+    }
 }
 
 TEST(ConfigWriter, RefusesTextsThatWouldChangeOtherSettings) {
@@ -303,7 +315,12 @@ TEST(ConfigWriter, AHostsProviderGetsTheOldBytesBackAfterAFailure) {
         EXPECT_FALSE(Write());
         EXPECT_EQ(provider.files[kPath], kOld);
 
-        ++provider.capacity;
+        provider.capacity = SIZE_MAX;
+        provider.seekFails = true;
+        EXPECT_FALSE(Write());
+        EXPECT_EQ(provider.files[kPath], kOld);
+
+        provider.seekFails = false;
         EXPECT_TRUE(Write());
         EXPECT_EQ(provider.files[kPath], kNew);
         EXPECT_EQ(GetConfigInt(kPath, "S", "k", 0, true), 22);
