@@ -129,6 +129,29 @@ TEST(LooseFiles, ReadAndWriteAsStdioDoes) {
     Close(file);
     EXPECT_EQ(ReadFile("dir/f.txt"), "one\r\ntwo\nend");
 
+    for (const char* mode : {"rb", "r+b", "wb", "w+b", "ab", "a+b"}) {
+        const auto reference = [mode] {
+            FILE* stream = std::fopen("g", mode);
+            const long start = std::ftell(stream);
+            std::fputc('!', stream);
+            std::fclose(stream);
+            return start;
+        };
+        const auto ours = [mode] {
+            const std::unique_ptr<IFile> file(OpenUnchecked("g", mode));
+            const int32 start = Tell(file.get());
+            file->Write("!", 1, 1);
+            return start;
+        };
+        std::string outcomes[2];
+        for (const auto& [index, run] : {std::pair<int, std::function<long()>>(0, reference), {1, ours}}) {
+            WriteFile("g", "12345");
+            const long start = run();
+            outcomes[index] = std::to_string(start) + " " + ReadFile("g");
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]) << mode;
+    }
+
     EXPECT_EQ(Open("dir", "r"), nullptr);
     EXPECT_EQ(Open("new", "w"), nullptr) << "A missing file grants no access";
     Close(OpenUnchecked("new", "w"));
@@ -193,7 +216,8 @@ TEST(LooseFiles, AFifoOrADeviceIsRefusedAtOnce) {
         long milliseconds = 0;
         {
             const FifoWatchdog watchdog(path, "[S]\nk=1\n", kPatience);
-            milliseconds = MillisecondsTaken([&] { served = attempt(path.c_str()); });
+            const Attempt& call = attempt;
+            milliseconds = MillisecondsTaken([&] { served = call(path.c_str()); });
         }
         EXPECT_FALSE(served) << name;
         EXPECT_LT(milliseconds, kPatience.count()) << name;
