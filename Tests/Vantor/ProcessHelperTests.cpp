@@ -7,6 +7,10 @@ class ProcessHelper : public LauncherTest {
 protected:
     ProcessHelper() {
         VantorProcessHelper_Init(launcherProgram.Path(), airProgram.Path(), gameProgram.Path());
+        // A child that an earlier test left running would turn the first launch here into a refusal.
+        for (const int type : {VANTORPROCESSTYPE_AIR, VANTORPROCESSTYPE_GAME})
+            VantorProcessHelper_EndProcess(type);
+        clock.waits.Take();
     }
     ~ProcessHelper() override { VantorProcessHelper_Remove(); }
 
@@ -81,6 +85,59 @@ TEST_F(ProcessHelper, LooksForABareNameBesideTheExecutable) {
     EXPECT_EQ(TakeLog(),
               "ERROR: The file [only-here] does not exist.  Expected path: " + BuiltFile("bin/only-here") +
                   ".ERROR: The file [/] does not exist.  Expected path: /.");
+}
+
+/// A copy of the helper program beside the test's own executable, where a bare name finds it. It takes its
+/// processes and reports with it.
+class ProgramBesideTheHost {
+public:
+    ~ProgramBesideTheHost() {
+        const std::vector<unsigned> ids = mProgram->Started();
+        mProgram.reset();
+        for (const unsigned id : ids)
+            EXPECT_TRUE(Eventually([&] { return !processIsApplicationRunning(id); }));
+        for (const auto& entry : std::filesystem::directory_iterator(kDirectory)) {
+            if (entry.path().string().starts_with(mPath))
+                std::filesystem::remove(entry);
+        }
+    }
+
+    const TestChildProgram& Program() const { return *mProgram; }
+
+    inline static const std::string kDirectory = std::filesystem::canonical(BuiltFile("bin"));
+
+private:
+    std::optional<TestChildProgram> mProgram{std::in_place, kDirectory};
+    std::string mPath = mProgram->Path();
+};
+
+TEST_F(ProcessHelper, LaunchesABareNameFromWhereTheCheckFoundIt) {
+    // Each name is in only one of the two places, and the working directory is not the executable's.
+    const TestChildProgram inWorkingDirectory;
+    const ProgramBesideTheHost besideHost;
+    ASSERT_NE(std::filesystem::current_path(), ProgramBesideTheHost::kDirectory);
+    const struct {
+        const TestChildProgram& program;
+        bool found;
+    } cases[] = {{inWorkingDirectory, false}, {besideHost.Program(), true}};
+    for (const auto& [program, found] : cases) {
+        SCOPED_TRACE(program.Path());
+        const std::string name = program.Name();
+        VantorProcessHelper_Init(name.c_str(), name.c_str(), name.c_str());
+        EXPECT_EQ(VantorProcessHelper_VerifyAllNeededFilesExist(), found);
+        for (const int type : {VANTORPROCESSTYPE_AIR, VANTORPROCESSTYPE_GAME, VANTORPROCESSTYPE_LAUNCHER}) {
+            EXPECT_EQ(VantorProcessHelper_StartProcess(type, ""),
+                      found ? VantorLaunchResult::Started : VantorLaunchResult::Failed);
+        }
+        EXPECT_EQ(Eventually([&] { return program.Started().size() == 3; }, found ? 20s : 50ms), found);
+        for (const unsigned id : program.Started()) {
+            ChildReport report = program.ReportOf(id);
+            EXPECT_THAT(report.arguments, ElementsAre(program.Path()));
+            EXPECT_EQ(report.facts["directory"], ProgramBesideTheHost::kDirectory);
+        }
+        VantorProcessHelper_EndProcess(VANTORPROCESSTYPE_AIR);
+        VantorProcessHelper_EndProcess(VANTORPROCESSTYPE_GAME);
+    }
 }
 
 } // namespace

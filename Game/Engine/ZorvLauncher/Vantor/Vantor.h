@@ -144,10 +144,14 @@ VANTOR_API int Vantor_Remove(void);
 /* ---- The launcher's side ---- */
 
 /*
- * Makes the controller, in place of an earlier one, and opens the launcher port. It KILLS every other process
- * whose executable has the path (or, given a bare name, the name) of the game or the AIR client. Pass
- * absolute paths without symbolic links: under any other, only this process's own children are recognised.
- * It waits for those to go, up to 2 seconds each.
+ * Makes the controller, in place of an earlier one, and opens the launcher port. A bare name, also one that
+ * starts with "./", means that file beside the host's executable, never one in the working directory or on
+ * the search path; it is checked and launched there. Other relative paths are relative to the working
+ * directory.
+ *
+ * It KILLS every other process whose executable has the path (or, given a bare name, the name) of the game or
+ * the AIR client. Pass absolute paths without symbolic links: under any other, only this process's own
+ * children are recognised. It waits for those to go, up to 2 seconds each.
  *
  * Patching uses "patcher.dylib" from the working directory. When that is missing or incomplete it uses
  * `patcherFunctions`, which is copied; when that is null or has a null entry, patching is unavailable.
@@ -179,8 +183,8 @@ VANTOR_API int VantorServerController_Start(void);
 VANTOR_API int VantorServerController_StartArgs(const char* arguments);
 
 /*
- * Whether the three executables exist; a bare name is looked for beside the host's. Calls the error callback
- * when one does not.
+ * Whether the three executables exist where they would be launched from, so a bare name beside the host's.
+ * Calls the error callback when one does not.
  */
 VANTOR_API int VantorServerController_VerifyAllNeededFilesExist(void);
 

@@ -102,10 +102,10 @@ VantorLaunchResult Launch(VantorProcessHelper& helper, int type, const std::stri
 
     if (type != VANTORPROCESSTYPE_LAUNCHER)
         helper.childPaths[type] = helper.paths[type];
-    const char* path = helper.paths[type].c_str();
-    const std::string directory = Zorv::processGetHomeDirectory(path);
+    const std::string path = VantorProcessHelper_ResolvePath(helper.paths[type].c_str());
+    const std::string directory = Zorv::processGetHomeDirectory(path.c_str());
     const auto handle = std::make_shared<Zorv::ProcessHandle>();
-    if (!Zorv::processLaunchWithArgs(path, directory.c_str(), ArgumentsFor(type, commandLine),
+    if (!Zorv::processLaunchWithArgs(path.c_str(), directory.c_str(), ArgumentsFor(type, commandLine),
                                      handle.get())) {
         Vantor_LogSystemError("VantorAgent_DebugLoop");
         if (type == VANTORPROCESSTYPE_AIR)
@@ -254,13 +254,20 @@ void VantorProcessHelper_RestoreDefaultGamePath() {
     VantorProcessHelper_OverrideGamePath(nullptr);
 }
 
+std::string VantorProcessHelper_ResolvePath(const char* path) {
+    path = Zorv::OrEmpty(path);
+    char directory[Zorv::kMaxPath];
+    if (!Zorv::std_splitpath(path, nullptr, 0, directory, sizeof directory, nullptr, 0, nullptr, 0) ||
+        Zorv::std_strcmp(directory, ".") != 0)
+        return path;
+    // The check and the launch both take the file from here, which no working directory or search path
+    // can change.
+    return Zorv::GetExecutableDirectory(sizeof directory, directory) ? directory + std::string(path) : "";
+}
+
 bool VantorProcessHelper_FileExists(const char* path) {
     path = Zorv::OrEmpty(path);
-    char directory[Zorv::kMaxPath] = ".";
-    Zorv::std_splitpath(path, nullptr, 0, directory, sizeof directory, nullptr, 0, nullptr, 0);
-    const bool besideExecutable =
-        Zorv::std_strcmp(directory, ".") == 0 && Zorv::GetExecutableDirectory(sizeof directory, directory);
-    const std::string expected = std::string(besideExecutable ? directory : "") + path;
+    const std::string expected = VantorProcessHelper_ResolvePath(path);
     if (Zorv::IsFile(expected.c_str()))
         return true;
     Vantor_LogFormat(kVantorError, kVantorMediumTextSize, "The file [%s] does not exist.  Expected path: %s.",

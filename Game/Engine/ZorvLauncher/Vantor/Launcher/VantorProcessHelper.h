@@ -25,9 +25,9 @@ int VantorProcessHelper_GetProcessId(int type, uint32* out);
 enum class VantorLaunchResult { Started, Failed, Refused };
 inline constexpr const char* kVantorLaunchFailure = "Failed to start process.\n";
 
-/// Launches the program in its own directory. The AIR client gets `commandLine` as one argument; for the
-/// others it is split at double quotes and blank pieces are dropped. Holds the caller for 10 seconds, or for
-/// 5 when it refuses, as it does while that child still runs.
+/// Launches the program, resolved as for the existence checks, in its own directory. The AIR client gets
+/// `commandLine` as one argument; for the others it is split at double quotes and blank pieces are dropped.
+/// Holds the caller for 10 seconds, or for 5 when it refuses, as it does while that child still runs.
 VantorLaunchResult VantorProcessHelper_StartProcess(int type, const char* commandLine);
 
 /// Waits for the child, kills it if it is still there and gives it up to 2 seconds to go. 0 also when that
@@ -46,8 +46,10 @@ int VantorProcessHelper_SelectGamePath(const char* path);
 void VantorProcessHelper_OverrideGamePath(const char* path);
 void VantorProcessHelper_RestoreDefaultGamePath();
 
-// These two work without Init, and log each file that is missing.
+// These work without Init; the last two log each file that is missing.
 
-/// A bare name is looked for beside the own executable.
+/// Where a program is looked for and launched from: a bare name, also one that starts with "./", beside the
+/// own executable, and any other path as given. Empty when the own executable's directory is unknown.
+std::string VantorProcessHelper_ResolvePath(const char* path);
 bool VantorProcessHelper_FileExists(const char* path);
 int VantorProcessHelper_VerifyAllNeededFilesExist();
