@@ -177,10 +177,20 @@ TEST_F(ServerController, APreloadReplacesTheRunningGame) {
     Start();
     const std::string ids = " " + std::to_string(airPort.Number()) + " " + std::to_string(gamePort.Number()) +
                             " " + std::to_string(IdOf(VANTORPROCESSTYPE_AIR));
-    // A patcher may name a game by a path under which the process table does not list it.
-    const std::pair<std::string, std::string> cases[] = {
-        {gameProgram.Path(), "match %2"}, {"the game/" + gameProgram.Name(), std::string(20'000, 'p')}};
-    for (const auto& [runningPath, payload] : cases) {
+    const std::string longest(20'000, 'p');
+    // A patcher may name a game by a path under which the process table does not list it. The line is split
+    // at quotes, as the game's is.
+    const struct {
+        std::string runningPath, payload;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {gameProgram.Path(), "match %2", {gameProgram.Path(), "game_client_preload match %2" + ids}},
+        {"the game/" + gameProgram.Name(),
+         longest,
+         {gameProgram.Path(), "game_client_preload " + longest + ids}},
+        {gameProgram.Path(), R"(a b" "c)", {gameProgram.Path(), "game_client_preload a b", "c" + ids}},
+    };
+    for (const auto& [runningPath, payload, arguments] : cases) {
         VantorProcessHelper_OverrideGamePath(runningPath.c_str());
         ASSERT_EQ(VantorServerController_CreateGameClient(nullptr), 1);
         const uint32 first = IdOf(VANTORPROCESSTYPE_GAME);
@@ -189,8 +199,7 @@ TEST_F(ServerController, APreloadReplacesTheRunningGame) {
         air->Ask(28, payload);
         const std::string line = "game_client_preload " + payload + ids;
         EXPECT_TRUE(Ends(first)) << runningPath;
-        EXPECT_THAT(gameProgram.ReportOf(IdOf(VANTORPROCESSTYPE_GAME)).arguments,
-                    ElementsAre(gameProgram.Path(), line));
+        EXPECT_EQ(gameProgram.ReportOf(IdOf(VANTORPROCESSTYPE_GAME)).arguments, arguments);
         EXPECT_THAT(
             TakeLog(),
             HasSubstr(("INFO: Starting game with command line args: " + line + "\n").substr(0, 1023)));
@@ -263,11 +272,12 @@ TEST_F(ServerController, CloseAndMalformedMessagesEndBothChildren) {
         std::string bytes;
         uint32 wait;
         Messages toGame;
+        bool startsAgain;
     } cases[] = {
-        {air, Frame(3, "dropped"), 60'000, {{3}}},
-        {air, Header(20, 1, 11, 0), 2000, {}},
-        {game, Header(16, 9, 12, 0), 2000, {}},
-        {launcher, Frame(42), 2000, {}},
+        {air, Frame(3, "dropped"), 60'000, {{3}}, true},
+        {air, Header(20, 1, 11, 0), 2000, {}, false},
+        {game, Header(16, 9, 12, 0), 2000, {}, false},
+        {launcher, Frame(42), 2000, {}, false},
     };
     for (const auto& row : cases) {
         Start();
@@ -278,6 +288,13 @@ TEST_F(ServerController, CloseAndMalformedMessagesEndBothChildren) {
         EXPECT_EQ(game->Settle(), row.toGame);
         EXPECT_TRUE(Ends(gameId));
         EXPECT_TRUE(Eventually([] { return !IsRunning(VANTORPROCESSTYPE_AIR); }));
+
+        // Only a CLOSE ends the started state, so that the same controller may launch a new client.
+        errors.Take();
+        EXPECT_EQ(VantorServerController_Start(), row.startsAgain);
+        EXPECT_EQ(IsRunning(VANTORPROCESSTYPE_AIR), row.startsAgain);
+        errors.Take();
+        clock.waits.Take();
     }
 }
 

@@ -178,15 +178,18 @@ TEST_F(Transport, AStaleErrorNumberEndsNothing) {
 
 TEST_F(Transport, MemoryFollowsTheBytesAndItsLackEndsOneConnection) {
     const std::string megabyte(1 << 20, 'x');
+    // More than the reader's resting buffer, so that it has to grow, and far less than the claim.
+    const std::string claim = Header(16, 1, 11, INT_MAX) + std::string(100'000, 'a');
     AllocationWatch watch;
+    watch.sizeLimit = megabyte.size();
     {
         RawPeer bystander = Connect();
         const RawPeer greedy = Connect();
-        greedy.Write(Header(16, 1, 11, INT_MAX) + "a few bytes");
+        greedy.Write(claim);
+        EXPECT_TRUE(Eventually([&] { return watch.largest >= claim.size() - 16; }));
+        EXPECT_LT(watch.largest, 3 * claim.size());
         EXPECT_TRUE(greedy.IsQuietFor(50));
-        EXPECT_LT(watch.largest, 100'000u);
 
-        watch.sizeLimit = megabyte.size();
         for (int i = 0; i < 64 && greedy.Write(megabyte); ++i) {
         }
         EXPECT_TRUE(greedy.SeesTheEnd());
@@ -289,6 +292,33 @@ TEST_F(Transport, BroadcastsFromManyThreadsReachEveryPeerWhole) {
     }
 }
 
+TEST_F(Transport, ABroadcastGoesToTheNewestConnectionFirst) {
+    const RawPeer peers[] = {Connect(), Connect(), Connect()};
+    // The broadcast waits at each peer until that one reads, so the order shows in which peer hears first.
+    const std::string frame = Frame(11, std::string(kMoreThanBuffersHold, 'x'));
+    auto broadcast = std::async(std::launch::async, [&] {
+        return VantorServer_SendMessageToAllClients(server, 11, frame.c_str() + 16);
+    });
+    const auto hearing = [&] {
+        std::vector<int> heard;
+        for (int i = 0; i < 3; ++i) {
+            if (!peers[i].IsQuietFor(0))
+                heard.push_back(i);
+        }
+        return heard;
+    };
+    for (int turn = 2; turn >= 0; --turn) {
+        std::vector<int> heard;
+        Eventually([&] { return !(heard = hearing()).empty(); });
+        EXPECT_THAT(heard, ElementsAre(turn));
+        if (heard != std::vector{turn})
+            break;
+        EXPECT_TRUE(peers[turn].Read(frame.size()) == frame);
+    }
+    VantorServer_Stop(server);
+    EXPECT_EQ(broadcast.get(), 1);
+}
+
 TEST_F(Transport, TwoEndsThatFloodEachOtherGetEveryMessageAndReply) {
     Vantor_LogDisable();
     constexpr int kEach = 3000;
@@ -366,6 +396,7 @@ TEST_F(Transport, TwoThousandConnectionsLeaveNothingBehind) {
     ASSERT_EQ(VantorServer_Start(server, port.Number()), 1);
     const int descriptors = CountOpenDescriptors();
     const int threads = CountThreads();
+    AllocationWatch watch;
     for (int cycle = 0; cycle < 2000; ++cycle) {
         VantorClient* visitor = nullptr;
         VantorClient_Create(&visitor);
@@ -376,6 +407,8 @@ TEST_F(Transport, TwoThousandConnectionsLeaveNothingBehind) {
     EXPECT_EQ(arrived.Take(2000).size(), 2000u);
     EXPECT_TRUE(
         Eventually([&] { return CountOpenDescriptors() == descriptors && CountThreads() <= threads; }));
+    // Of the connections that have gone, the server keeps no more than the latest few.
+    EXPECT_LT(watch.allocations - watch.releases, 100);
 }
 
 } // namespace
