@@ -12,6 +12,15 @@ namespace Zorv::Testing {
 /// them on the three ports.
 class LauncherTest : public IpcTest {
 protected:
+    /// Ends the children that an earlier test left to the process helper, which would otherwise refuse the
+    /// first launch here and give their ids.
+    LauncherTest() {
+        VantorProcessHelper_Init("", "", "");
+        for (const int type : {VANTORPROCESSTYPE_AIR, VANTORPROCESSTYPE_GAME})
+            VantorProcessHelper_EndProcess(type);
+        VantorProcessHelper_Remove();
+        clock.waits.Take();
+    }
     ~LauncherTest() override { VantorServerController_Remove(); }
 
     int Init(const VantorPatcherFunctions* patcher = nullptr) {

@@ -7,10 +7,6 @@ class ProcessHelper : public LauncherTest {
 protected:
     ProcessHelper() {
         VantorProcessHelper_Init(launcherProgram.Path(), airProgram.Path(), gameProgram.Path());
-        // A child that an earlier test left running would turn the first launch here into a refusal.
-        for (const int type : {VANTORPROCESSTYPE_AIR, VANTORPROCESSTYPE_GAME})
-            VantorProcessHelper_EndProcess(type);
-        clock.waits.Take();
     }
     ~ProcessHelper() override { VantorProcessHelper_Remove(); }
 
@@ -120,7 +116,9 @@ TEST_F(ProcessHelper, LaunchesABareNameFromWhereTheCheckFoundIt) {
         const TestChildProgram& program;
         bool found;
     } cases[] = {{inWorkingDirectory, false}, {besideHost.Program(), true}};
-    for (const auto& [program, found] : cases) {
+    for (const auto& row : cases) {
+        const TestChildProgram& program = row.program;
+        const bool found = row.found;
         SCOPED_TRACE(program.Path());
         const std::string name = program.Name();
         VantorProcessHelper_Init(name.c_str(), name.c_str(), name.c_str());
