@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,28 +55,35 @@ bool Claim(int descriptor) {
     return flock(descriptor, LOCK_EX | LOCK_NB) == 0;
 }
 
-/// Removes the temporary files in `folder` that no writer holds, as a writer that was killed leaves them.
-void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
-                                                      closedir);
+/// Removes the temporary files beside `target` that no writer holds, as a writer that was killed leaves them.
+/// It runs after the new file is in place, so it allocates nothing and cannot fail the write.
+void RemoveAbandonedTemporaries(const std::string& target) noexcept {
+    char folder[PATH_MAX] = ".";
+    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos) {
+        if (slash + 1 >= sizeof folder)
+            return;
+        // The root keeps its slash.
+        const std::size_t length = slash == 0 ? 1 : slash;
+        target.copy(folder, length);
+        folder[length] = '\0';
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder), closedir);
     if (!listing)
         return;
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing.get())) {
-        if (IsTemporaryName(entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
     const int directory = dirfd(listing.get());
-    for (const std::string& name : names) {
+    // Removing the entry just read does not disturb the listing.
+    while (const dirent* entry = readdir(listing.get())) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
         // Not blocking, and not following a link, whatever has taken that name.
         const Platform::UniqueDescriptor file(
-            openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+            openat(directory, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened {};
         struct stat named {};
         if (file && fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && Claim(file.Get()) &&
-            fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            unlinkat(directory, name.c_str(), 0);
+            unlinkat(directory, entry->d_name, 0);
     }
 }
 
@@ -126,7 +133,7 @@ bool FileReplacement::Commit() {
         rename(mTemporaryPath.c_str(), mTargetPath.c_str()) != 0)
         return false;
     mTemporaryPath.clear();
-    RemoveAbandonedTemporaries(std::filesystem::path(mTargetPath).parent_path());
+    RemoveAbandonedTemporaries(mTargetPath);
     return true;
 }
 
