@@ -152,18 +152,40 @@ TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
     EXPECT_THAT(mLog.Take(), ElementsAre("E InitializeTolvik, uncaught exception: std::bad_alloc"));
 }
 
-TEST(MivoExports, AProgramNeedsOnlyTheSharedLibrary) {
-    for (const std::string ending : {"cleanup", "exit"}) {
-        const WebServer server;
-        const std::string output =
-            RunCommand(ShellWord(BuiltFile("bin/TelemetryHost")) + " " + server.Url() + " " + ending);
+TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) {
+    constexpr int kExitRuns = 20;
+    const std::string prefix = "no logger yet\nhost: own logger\n";
+    const std::string interrupted = "host: send_run thread was interrupted: interrupt\n";
+    const std::string released = "logger released\n";
 
-        const std::string batch = server.Bodies().at(1);
-        EXPECT_EQ(json::parse(batch).at(0).at("draw").get<std::string>(), "2.0000");
-        const std::string event = batch.substr(1, batch.size() - 2) + "\n";
-        const std::string released = "logger released\n";
-        EXPECT_EQ(output, "no logger yet\nhost: own logger\n" +
-                              (ending == "exit" ? event + released : released + event));
+    CertificateAuthority authority;
+    for (const std::string& certificate : {std::string(), authority.Issue()}) {
+        for (const std::string ending : {"cleanup", "exit"}) {
+            SCOPED_TRACE(ending + (certificate.empty() ? " over HTTP" : " over HTTPS"));
+            const WebServer server("", certificate);
+            const std::string command =
+                ShellWord(BuiltFile("bin/TelemetryHost")) + " " + server.Url() + " " + ending + " ";
+            const std::string root = certificate.empty() ? "" : " authority.pem";
+
+            // Each exit comes at another stage of the second cluster's post. It never crashes, and the first
+            // cluster's idle sender is stopped before the logger is released.
+            for (int run = 0; run < (ending == "exit" ? kExitRuns : 1); ++run) {
+                const std::string output = RunCommand(command + std::to_string(run) + root);
+                if (ending == "exit") {
+                    EXPECT_THAT(output, AllOf(StartsWith(prefix), EndsWith(interrupted + released)));
+                }
+                if (run != 0)
+                    continue;
+                const std::string batch = server.Bodies().at(1);
+                EXPECT_EQ(json::parse(batch).at(0).at("draw").get<std::string>(), "2.0000");
+                const std::string event = batch.substr(1, batch.size() - 2) + "\n";
+                if (ending == "exit") {
+                    EXPECT_THAT(output, HasSubstr("\n" + event));
+                } else {
+                    EXPECT_EQ(output, prefix + released + event);
+                }
+            }
+        }
     }
 }
 

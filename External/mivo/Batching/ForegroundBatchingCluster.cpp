@@ -5,7 +5,6 @@
 #include "mivo/LogFormat.h"
 
 #include <algorithm>
-#include <csignal>
 #include <system_error>
 
 namespace mivo::detail {
@@ -19,22 +18,6 @@ constexpr double kLongestWaitMs = 1e12;
 milliseconds WholeMilliseconds(double count) {
     return milliseconds(static_cast<milliseconds::rep>(std::min(count, kLongestWaitMs)));
 }
-
-/// A thread inherits its signal mask, so one started while this lives never takes an asynchronous signal.
-class AsynchronousSignalsBlocked {
-public:
-    AsynchronousSignalsBlocked() {
-        sigset_t blocked;
-        sigfillset(&blocked);
-        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT, SIGSYS})
-            sigdelset(&blocked, fault);
-        pthread_sigmask(SIG_SETMASK, &blocked, &mPrevious);
-    }
-    ~AsynchronousSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
-
-private:
-    sigset_t mPrevious;
-};
 
 bool TrySend(HTTPSender& http) {
     try {
@@ -54,11 +37,9 @@ ForegroundBatchingCluster<B, S>::ForegroundBatchingCluster(const AsyncClusterCon
 
 template <typename B, typename S>
 ForegroundBatchingCluster<B, S>::~ForegroundBatchingCluster() {
-    // Joined, never detached: the host may go on to free the certificates, or to exit under OpenSSL's feet.
-    Stop(mInterrupt);
-    mCancelled = true;
-    if (mThread.joinable())
-        mThread.join();
+    // Joined, never detached: the host may go on to free the certificates.
+    Interrupt();
+    mThread.Join();
 }
 
 template <typename B, typename S>
@@ -103,15 +84,21 @@ void ForegroundBatchingCluster<B, S>::Update() {
 template <typename B, typename S>
 bool ForegroundBatchingCluster<B, S>::Connect() {
     LogIfThrown("Exception during ForegroundBatchingCluster::connect: %1%", [this] {
-        if (mThread.joinable()) {
+        if (mThread.Running()) {
             logWarning("Connect: sending thread already instantiated");
             return;
         }
-        // The lock keeps a thread that ends at once from clearing the flag before it is set.
-        const std::scoped_lock lock(mMutex);
-        const AsynchronousSignalsBlocked blocked;
-        mThread = std::thread(&ForegroundBatchingCluster::send_run, this);
-        mActive = !mShuttingDown && !mInterrupt;
+        // Set before the thread starts, so that a thread that ends at once clears it.
+        {
+            const std::scoped_lock lock(mMutex);
+            mActive = !mShuttingDown && !mInterrupt;
+        }
+        try {
+            mThread.Start([this] { send_run(); }, [this] { Interrupt(); });
+        } catch (...) {
+            mActive = false;
+            throw;
+        }
         RestartFlushInterval();
     });
     return mActive;
@@ -129,7 +116,7 @@ void ForegroundBatchingCluster<B, S>::Shutdown(unsigned long long milliseconds) 
         Stop(mShuttingDown);
         if (hadFinished)
             return;
-        if (mThread.joinable()) {
+        if (mThread.Running()) {
             std::unique_lock lock(mMutex);
             mStateChanged.wait_for(lock, WholeMilliseconds(static_cast<double>(milliseconds)),
                                    [this] { return mFinished.load(); });
@@ -143,7 +130,7 @@ void ForegroundBatchingCluster<B, S>::Kill() {
     LogIfThrown("Exception during ForegroundBatchingCluster::Kill: %1%", [this] {
         if (mThreadKilled)
             throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-        mThreadKilled = mThread.joinable();
+        mThreadKilled = mThread.Running();
         Stop(mInterrupt);
     });
 }
@@ -199,6 +186,12 @@ void ForegroundBatchingCluster<B, S>::Stop(std::atomic<bool>& flag) {
     }
     mStateChanged.notify_all();
     mQueue.stopWaiting();
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::Interrupt() {
+    Stop(mInterrupt);
+    mCancelled = true;
 }
 
 template <typename B, typename S>

@@ -3,15 +3,15 @@
 #include "mivo/Batching/BatchStrategy.h"
 #include "mivo/Batching/ConcurrentQueue.h"
 #include "mivo/Batching/SenderStrategy.h"
+#include "mivo/Batching/SenderThread.h"
 #include "mivo/MivoCluster.h"
 
 #include <exception>
-#include <thread>
 
 namespace mivo::detail {
 
 /// The cluster that batches on the host's thread and posts from one sender thread. That thread leaves
-/// asynchronous signals to the host and never outlives the cluster.
+/// asynchronous signals to the host and never outlives the cluster, nor the start of the process's exit.
 ///
 /// The library holds one instantiation, TolvikCluster.
 template <typename BatchStrategy, typename SenderStrategy>
@@ -51,6 +51,8 @@ private:
     void RestartFlushInterval();
     /// Ends collecting, sets the flag and wakes the sender wherever it waits.
     void Stop(std::atomic<bool>& flag);
+    /// Makes the sender end soon: at the top of its next pass, with the post in progress broken off.
+    void Interrupt();
 
     // The sender thread.
     void send_run();
@@ -66,7 +68,7 @@ private:
     // The host's thread only.
     BatchStrategy mBatch;
     Clock::time_point mFlushDeadline;
-    std::thread mThread;
+    SenderThread mThread;
     bool mThreadKilled = false;
 
     // The sender thread only.
