@@ -1,5 +1,6 @@
 #include "RecordedLog.h"
 #include "Support/Certificates.h"
+#include "Support/Loopback.h"
 #include "Support/WebServer.h"
 #include "mivo/Http/CurlSender.h"
 
@@ -36,18 +37,21 @@ TEST(MivoHttp, PostsABodyAndThenGetsWithoutOne) {
     sender->setRequest(request);
     EXPECT_TRUE(sender->send());
 
+    // libcurl's own headers and no other.
+    const std::string url = server.Url();
+    const std::string common = " HTTP/1.0\nHost: " + url.substr(7, url.rfind('/') - 7) + "\nAccept: */*\n";
     EXPECT_THAT(server.Heads(),
-                ElementsAre(AllOf(StartsWith("POST /messages HTTP/1.0\n"),
-                                  HasSubstr("Content-Type: application/x-www-form-urlencoded")),
-                            StartsWith("GET /messages HTTP/1.0\n"), StartsWith("GET /moved ")));
+                ElementsAre("POST /messages" + common + "Content-Length: " + std::to_string(body.size()) +
+                                "\nContent-Type: application/x-www-form-urlencoded\n\n",
+                            "GET /messages" + common + "\n", "GET /moved" + common + "\n"));
     EXPECT_TRUE(server.Bodies() == (std::vector<std::string>{body, "", ""}));
     EXPECT_THAT(log.Take(), IsEmpty());
 }
 
-TEST(MivoHttp, FailsFromStatus400OnAndWithoutAServer) {
+TEST(MivoHttp, FailsFromStatus400OnWithoutAServerAndAfterFiveSilentSeconds) {
     RecordedLog log;
     const std::string body = "[]";
-    const WebServer server("201 399 400 401 404 503");
+    const WebServer server("201 399 400 401 404 503 stall");
     const HttpRequest request = Post(server, body);
     for (const bool expected : {true, true, false, false, false, false})
         EXPECT_EQ(http_send(request), expected);
@@ -57,6 +61,19 @@ TEST(MivoHttp, FailsFromStatus400OnAndWithoutAServer) {
     // Nothing can listen on port 0.
     EXPECT_FALSE(http_send(HttpRequest("http://127.0.0.1:0/")));
     EXPECT_THAT(log.Take(), ElementsAre(StartsWith("E curl_easy_perform failed: ")));
+
+    // Silence after the body, and silence instead of a TLS handshake, at once.
+    const LoopbackPort mute;
+    mute.Listen();
+    const HttpRequest silent[] = {request, HttpRequest("https://127.0.0.1:" + std::to_string(mute.Number()))};
+    long taken[2] = {};
+    {
+        const std::jthread second([&] { taken[1] = MillisecondsTaken([&] { http_send(silent[1]); }); });
+        taken[0] = MillisecondsTaken([&] { http_send(silent[0]); });
+    }
+    EXPECT_THAT(taken, Each(AllOf(Ge(4900), Lt(6000))));
+    EXPECT_THAT(log.Take(), ElementsAre("E curl_easy_perform failed: Timeout was reached",
+                                        "E curl_easy_perform failed: Timeout was reached"));
 }
 
 TEST(MivoHttp, ASenderWithoutInitFailsWithErrors) {
