@@ -23,7 +23,9 @@ public:
     /// Closes the open batch once the flush interval has passed. There is no timer: call this now and then.
     virtual void Update() = 0;
 
-    /// Starts the sender thread and returns IsActive. A second call only adds a warning.
+    /// Starts the sender thread and returns IsActive. A second call only adds a warning. When the process
+    /// exits, the thread is stopped and waited for as by the destructor, before OpenSSL and all else that was
+    /// there before this call is cleaned up. Once that has begun, no thread starts.
     virtual bool Connect() = 0;
     /// Ends collecting, gives the sender up to that long to post what there is, and kills it if it was still
     /// running at the call. A retry that is waiting for its turn is made at once.
@@ -48,8 +50,8 @@ public:
 /// Makes sure of a logger and creates the cluster, not yet connected. False when the configuration is not
 /// enabled, or after a logged failure. An earlier cluster is let go of as it is, neither stopped nor deleted.
 MIVO_EXPORT bool InitializeTolvik(const TolvikConfig& config);
-/// Deletes the cluster and returns to the default logger; call it before the process exits. A cluster that
-/// is still active gets a warning and ten seconds to shut down.
+/// Deletes the cluster and returns to the default logger. A cluster that is still active gets a warning and
+/// ten seconds to shut down. A process may exit without it, losing what was not sent.
 MIVO_EXPORT void CleanupTolvik();
 /// Null when there is none.
 MIVO_EXPORT MivoCluster* GetTolvikCluster();

@@ -155,8 +155,11 @@ TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
 TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) {
     constexpr int kExitRuns = 20;
     const std::string prefix = "no logger yet\nhost: own logger\n";
-    const std::string interrupted = "host: send_run thread was interrupted: interrupt\n";
     const std::string released = "logger released\n";
+    const std::string stopped = "host: send_run thread was interrupted: interrupt\n"
+                                "Exception during ForegroundBatchingCluster::connect: the process exits: "
+                                "Operation not permitted\nconnected at exit: 0\n" +
+                                released;
 
     CertificateAuthority authority;
     for (const std::string& certificate : {std::string(), authority.Issue()}) {
@@ -167,12 +170,13 @@ TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) 
                 ShellWord(BuiltFile("bin/TelemetryHost")) + " " + server.Url() + " " + ending + " ";
             const std::string root = certificate.empty() ? "" : " authority.pem";
 
-            // Each exit comes at another stage of the second cluster's post. It never crashes, and the first
-            // cluster's idle sender is stopped before the logger is released.
+            // Each exit comes at another stage of the second cluster's post. It never crashes, the first
+            // cluster's idle sender is stopped before the host's own exit handler runs, and no sender starts
+            // after that.
             for (int run = 0; run < (ending == "exit" ? kExitRuns : 1); ++run) {
                 const std::string output = RunCommand(command + std::to_string(run) + root);
                 if (ending == "exit") {
-                    EXPECT_THAT(output, AllOf(StartsWith(prefix), EndsWith(interrupted + released)));
+                    EXPECT_THAT(output, AllOf(StartsWith(prefix), EndsWith(stopped)));
                 }
                 if (run != 0)
                     continue;

@@ -71,8 +71,11 @@ void SenderThread::Start(std::function<void()> body, std::function<void()> stop)
     std::call_once(gExitHandlerOnce, ExitStop::Register);
 
     const std::scoped_lock lock(gMutex);
-    if (gExiting || mThread.joinable())
-        throw std::system_error(std::make_error_code(std::errc::operation_not_permitted));
+    if (mThread.joinable())
+        throw std::system_error(std::make_error_code(std::errc::device_or_resource_busy));
+    if (gExiting)
+        throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
+                                "the process exits");
     {
         const AsynchronousSignalsBlocked blocked;
         mThread = std::thread(std::move(body));
