@@ -143,13 +143,14 @@ TEST(LooseFiles, ReadAndWriteAsStdioDoes) {
             file->Write("!", 1, 1);
             return start;
         };
-        std::string outcomes[2];
-        for (const auto& [index, run] : {std::pair<int, std::function<long()>>(0, reference), {1, ours}}) {
+        // Where the stream starts, and what the file holds after one byte is written.
+        const auto outcome = [](const auto& run) {
             WriteFile("g", "12345");
             const long start = run();
-            outcomes[index] = std::to_string(start) + " " + ReadFile("g");
-        }
-        EXPECT_EQ(outcomes[1], outcomes[0]) << mode;
+            return std::to_string(start) + " " + ReadFile("g");
+        };
+        const std::string expected = outcome(reference);
+        EXPECT_EQ(outcome(ours), expected) << mode;
     }
 
     EXPECT_EQ(Open("dir", "r"), nullptr);
