@@ -24,7 +24,7 @@ struct ZipItem {
     static ZipItem Stored(std::string name, std::string_view content) {
         const auto size = static_cast<uint32>(content.size());
         const auto crc = static_cast<uint32>(crc32(0, reinterpret_cast<const Bytef*>(content.data()), size));
-        return {std::move(name), 0, crc, size, size, std::string(content)};
+        return {std::move(name), 0, crc, size, size, std::string(content), {}};
     }
 
     static ZipItem Deflated(std::string name, std::string_view content) {
@@ -42,6 +42,7 @@ struct ZipItem {
     uint32 compressedSize;
     uint32 size;
     std::string data;
+    std::string comment; ///< In the central directory.
 };
 
 /// Writes archives that no tool would, and large ones quickly.
@@ -51,8 +52,9 @@ public:
         const std::string common =
             Pack(uint16{20}, uint16{}, item.method, uint32{}, item.crc, item.compressedSize, item.size,
                  static_cast<uint16>(item.name.size()), uint16{});
-        mDirectory += "PK\1\2" + Pack(uint16{20}) + common + std::string(10, '\0') +
-                      Pack(static_cast<uint32>(mEntries.size())) + item.name;
+        mDirectory += "PK\1\2" + Pack(uint16{20}) + common + Pack(static_cast<uint16>(item.comment.size())) +
+                      std::string(8, '\0') + Pack(static_cast<uint32>(mEntries.size()));
+        mDirectory += item.name + item.comment;
         mEntries += "PK\3\4" + common + item.name + item.data;
         ++mCount;
         return *this;
@@ -61,6 +63,7 @@ public:
     /// The local headers with their data, and nothing after them.
     const std::string& GetEntries() const { return mEntries; }
 
+    /// The end record counts the entries in 16 bits, as writers without zip64 did: beyond 65,535 it wraps.
     std::string Build() const {
         return mEntries + mDirectory + "PK\5\6" +
                Pack(uint32{}, mCount, mCount, static_cast<uint32>(mDirectory.size()),

@@ -24,9 +24,13 @@ std::string ArchiveOf(const Names& names) {
     return builder.Build();
 }
 
-/// The archive, whose end record has no comment yet, with a comment of `length` bytes.
+/// The archive, whose end record has no comment yet, with that comment.
+std::string WithComment(const std::string& archive, const std::string& comment) {
+    return Patched(archive, archive.size() - 2, static_cast<uint16>(comment.size())) + comment;
+}
+
 std::string WithComment(const std::string& archive, std::size_t length) {
-    return Patched(archive, archive.size() - 2, static_cast<uint16>(length)) + std::string(length, 'c');
+    return WithComment(archive, std::string(length, 'c'));
 }
 
 class Zip : public testing::Test {
@@ -209,7 +213,7 @@ TEST_F(Zip, IdsOfAnOverfullArchiveDoNotRunIntoTheNext) {
     EXPECT_EQ(Read("second"), "second");
 }
 
-TEST_F(Zip, ServesAllOf65535EntriesAndRefusesAnArchiveThatNeedsZip64) {
+TEST_F(Zip, ServesEveryEntryOrRefusesTheArchive) {
     // Python's writer turns to zip64 for more entries than the end record can count.
     WriteFile("pack.py", R"(
 import io, pathlib, sys, zipfile
@@ -229,15 +233,48 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
     EXPECT_EQ(served, 65535);
 
     const std::string zip64 = ReadFile("65536.zip");
-    const std::pair<const char*, std::string> cases[] = {
-        {"as written", zip64},
-        {"with the longest comment", WithComment(zip64, 377)},
-        {"disk 9999", Patched(zip64, zip64.size() - kDiskField, uint16{9999})},
+    // Plain archives whose last record ends in the bytes of a zip64 locator: `before` it, then the locator,
+    // which points at `target`. Other readers too take it for a comment unless it counts one disk.
+    const auto endingInLocator = [](uint64 target, const std::string& before, uint32 disks = 0) {
+        ZipItem last = ZipItem::Stored("b", "b");
+        last.comment = before + "PK\6\7" + Pack(uint32{}, target, disks);
+        return ZipBuilder().Add(ZipItem::Stored("a", "a")).Add(last).Build();
+    };
+    // Where `before` starts in such an archive.
+    const auto offsetOf = [&](const std::string& before) {
+        return endingInLocator(0, before).size() - 22 - 20 - before.size();
+    };
+    const std::string zip64Record = "PK\6\6" + std::string(52, 'z');
+    const std::string cutRecord = zip64Record.substr(0, 34);
+    const std::string pointingAtStart = endingInLocator(0, "");
+    ZipItem commented = ZipItem::Stored("a", "a");
+    commented.comment = std::string("Made by PK\6\7") + "0123456789abcdef";
+    const std::string nameEndingInLocator = "n" + std::string("PK\6\7") + std::string(16, '\1');
+
+    // The entries served, or none for an archive that is refused.
+    const std::tuple<const char*, std::string, std::optional<std::size_t>> cases[] = {
+        {"zip64", zip64, std::nullopt},
+        {"zip64, the longest comment", WithComment(zip64, 377), std::nullopt},
+        {"zip64, disk 9999", Patched(zip64, zip64.size() - kDiskField, uint16{9999}), std::nullopt},
+        {"zip64, false end record in the comment", WithComment(zip64, "PK\5\6" + std::string(18, '\0')), 0},
+        {"comment ending in a locator's signature", ZipBuilder().Add(commented).Build(), 1},
+        {"locator pointing outside", endingInLocator(1 << 20, ""), 2},
+        {"locator pointing at a local header", pointingAtStart, 2},
+        {"locator pointing after itself",
+         WithComment(endingInLocator(pointingAtStart.size(), ""), zip64Record), 2},
+        {"locator pointing too close before itself", endingInLocator(offsetOf(cutRecord), cutRecord), 2},
+        {"locator pointing at a zip64 end record", endingInLocator(offsetOf(zip64Record), zip64Record, 1),
+         std::nullopt},
+        {"name ending in a locator", ArchiveOf({nameEndingInLocator}), 1},
     };
     const int descriptors = CountOpenDescriptors();
-    for (const auto& [what, bytes] : cases) {
-        WriteFile("zip64.zip", bytes);
-        EXPECT_FALSE(mZip.MountArchive("zip64.zip")) << what;
+    for (const auto& [what, bytes, count] : cases) {
+        WriteFile("a.zip", bytes);
+        ZipArchive archive;
+        EXPECT_EQ(archive.Open("a.zip"), count.has_value()) << what;
+        EXPECT_EQ(archive.GetEntries().size(), count.value_or(0)) << what;
+        ZipFileProvider zip;
+        EXPECT_EQ(zip.MountArchive("a.zip"), count.has_value()) << what;
     }
     EXPECT_EQ(CountOpenDescriptors(), descriptors);
 }

@@ -20,9 +20,12 @@ constexpr std::string_view kFileSignature = "PK";
 constexpr std::string_view kLocalSignature = "PK\3\4";
 constexpr std::string_view kCentralSignature = "PK\1\2";
 constexpr std::string_view kEndSignature = "PK\5\6";
-/// The zip64 locator, which stands right before the end record of an archive that needs zip64.
+/// The zip64 locator, which stands right before the end record of an archive that needs zip64, and points
+/// back at the zip64 end record, which follows the central directory.
 constexpr std::string_view kZip64LocatorSignature = "PK\6\7";
+constexpr std::string_view kZip64EndSignature = "PK\6\6";
 constexpr uint32 kZip64LocatorSize = 20;
+constexpr uint32 kZip64EndRecordSize = 56; ///< Without the extensible data that may follow.
 
 constexpr uint32 kLocalHeaderSize = 30;
 constexpr uint32 kEndSearchSize = 399;
@@ -86,7 +89,7 @@ bool ZipArchive::Open(const char* path) {
 
     const std::optional<FoundEndRecord> end = FindEndRecord();
     // zip64 is not read, and the classic records of such an archive may count or reach only a part of it.
-    if (end && NeedsZip64(end->offset)) {
+    if (end && HasZip64Locator(end->offset)) {
         Close();
         return false;
     }
@@ -111,11 +114,24 @@ std::optional<ZipArchive::FoundEndRecord> ZipArchive::FindEndRecord() const {
                           static_cast<uint32>(mFileSize - tail.size() + position)};
 }
 
-bool ZipArchive::NeedsZip64(uint32 endOffset) const {
-    std::string signature(kZip64LocatorSignature.size(), '\0');
-    return endOffset >= kZip64LocatorSize &&
-           ReadAt(endOffset - kZip64LocatorSize, signature.data(), signature.size()) &&
-           signature == kZip64LocatorSignature;
+bool ZipArchive::HasZip64Locator(uint32 endOffset) const {
+    uint8 bytes[kZip64LocatorSize];
+    ByteReader locator(bytes);
+    if (endOffset < kZip64LocatorSize || !ReadAt(endOffset - kZip64LocatorSize, bytes, sizeof bytes) ||
+        locator.ReadText(kZip64LocatorSignature.size()) != kZip64LocatorSignature)
+        return false;
+    // The same bytes can end an entry's name or comment, so the locator must also point at a zip64 end
+    // record that lies before it.
+    locator.Skip(4); // The disk of that record.
+    const auto recordOffset = locator.Read<uint64>();
+    const uint32 locatorOffset = endOffset - kZip64LocatorSize;
+    return locatorOffset >= kZip64EndRecordSize && recordOffset <= locatorOffset - kZip64EndRecordSize &&
+           HasSignatureAt(recordOffset, kZip64EndSignature);
+}
+
+bool ZipArchive::HasSignatureAt(uint64 offset, std::string_view signature) const {
+    std::string bytes(signature.size(), '\0');
+    return ReadAt(offset, bytes.data(), bytes.size()) && bytes == signature;
 }
 
 void ZipArchive::ReadCentralDirectory(const ZipEndRecord& end) {

@@ -70,7 +70,8 @@ private:
 
     std::optional<FoundEndRecord> FindEndRecord() const;
     /// Whether a zip64 locator comes right before the end record at `endOffset`.
-    bool NeedsZip64(uint32 endOffset) const;
+    bool HasZip64Locator(uint32 endOffset) const;
+    bool HasSignatureAt(uint64 offset, std::string_view signature) const;
     void ReadCentralDirectory(const ZipEndRecord& end);
     void ScanLocalHeaders();
     void AddEntry(ZipEntry entry);
