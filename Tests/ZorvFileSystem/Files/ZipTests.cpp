@@ -13,7 +13,9 @@ using namespace Testing;
 
 // Fields of the end record, by their distance from the end of an archive without a comment.
 constexpr std::size_t kDiskField = 18;
+constexpr std::size_t kDiskEntriesField = 14;
 constexpr std::size_t kTotalEntriesField = 12;
+constexpr std::size_t kDirectorySizeField = 10;
 constexpr std::size_t kDirectoryOffsetField = 6;
 
 /// An archive in which each file holds its own name.
@@ -31,6 +33,14 @@ std::string WithComment(const std::string& archive, const std::string& comment) 
 
 std::string WithComment(const std::string& archive, std::size_t length) {
     return WithComment(archive, std::string(length, 'c'));
+}
+
+/// An archive of `count` files named by their numbers, from 0.
+std::string NumberedArchive(int count) {
+    Names names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(std::to_string(i));
+    return ArchiveOf(names);
 }
 
 class Zip : public testing::Test {
@@ -166,6 +176,7 @@ TEST_F(Zip, KeepsWhatItCanOfADamagedList) {
     const std::string lostDirectory = fromEnd(kDirectoryOffsetField, UINT32_MAX);
     const std::string countTooLow = fromEnd(kTotalEntriesField, uint16{1});
     const std::size_t secondRecord = whole.rfind("PK\1\2");
+    const std::size_t directorySize = whole.size() - 22 - whole.find("PK\1\2");
     // A count too low tells the central directory from the local headers, which give two entries.
     const std::tuple<const char*, std::string, std::size_t> cases[] = {
         {"count too high", fromEnd(kTotalEntriesField, uint16{0xFFFF}), 2},
@@ -173,6 +184,8 @@ TEST_F(Zip, KeepsWhatItCanOfADamagedList) {
         {"count too low, comment of 1", WithComment(countTooLow, 1), 1},
         {"count too low, comment of 377", WithComment(countTooLow, 377), 1},
         {"count too low, end record beyond the search", WithComment(countTooLow, 378), 2},
+        {"directory size a byte short", fromEnd(kDirectorySizeField, static_cast<uint32>(directorySize - 1)),
+         1},
         {"directory outside", lostDirectory, 0},
         {"disk 9999", Patched(lostDirectory, whole.size() - kDiskField, uint16{9999}), 2},
         {"record's signature", Patched(whole, secondRecord, 'X'), 1},
@@ -233,6 +246,14 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
     EXPECT_EQ(served, 65535);
 
     const std::string zip64 = ReadFile("65536.zip");
+    // Writers without zip64 let the count wrap, as the builder does, or held it at its limit.
+    const auto heldCount = [](std::string archive) {
+        archive = Patched(archive, archive.size() - kDiskEntriesField, uint16{0xFFFF});
+        return Patched(archive, archive.size() - kTotalEntriesField, uint16{0xFFFF});
+    };
+    const std::string wrapped65536 = NumberedArchive(65536);
+    const std::string wrapped70000 = NumberedArchive(70000);
+
     // Plain archives whose last record ends in the bytes of a zip64 locator: `before` it, then the locator,
     // which points at `target`. Other readers too take it for a comment unless it counts one disk.
     const auto endingInLocator = [](uint64 target, const std::string& before, uint32 disks = 0) {
@@ -255,8 +276,15 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
     const std::tuple<const char*, std::string, std::optional<std::size_t>> cases[] = {
         {"zip64", zip64, std::nullopt},
         {"zip64, the longest comment", WithComment(zip64, 377), std::nullopt},
+        {"zip64, end record beyond the search", WithComment(zip64, 378), std::nullopt},
         {"zip64, disk 9999", Patched(zip64, zip64.size() - kDiskField, uint16{9999}), std::nullopt},
         {"zip64, false end record in the comment", WithComment(zip64, "PK\5\6" + std::string(18, '\0')), 0},
+        {"65,536, count wrapped", wrapped65536, 65536},
+        {"65,536, count held", heldCount(wrapped65536), 65536},
+        {"65,536, end record beyond the search", WithComment(wrapped65536, 378), 65536},
+        {"70,000, count wrapped", wrapped70000, std::nullopt},
+        {"70,000, count held", heldCount(wrapped70000), std::nullopt},
+        {"70,000, end record beyond the search", WithComment(wrapped70000, 378), std::nullopt},
         {"comment ending in a locator's signature", ZipBuilder().Add(commented).Build(), 1},
         {"locator pointing outside", endingInLocator(1 << 20, ""), 2},
         {"locator pointing at a local header", pointingAtStart, 2},

@@ -27,6 +27,11 @@ constexpr std::string_view kZip64EndSignature = "PK\6\6";
 constexpr uint32 kZip64LocatorSize = 20;
 constexpr uint32 kZip64EndRecordSize = 56; ///< Without the extensible data that may follow.
 
+constexpr uint32 kCentralRecordSize = 46; ///< Without the name, the extra field and the comment.
+/// The most entries that the end record can count. A writer without zip64 wraps the count beyond it, or
+/// holds it there.
+constexpr uint32 kMaxCountedEntries = 0xFFFF;
+
 constexpr uint32 kLocalHeaderSize = 30;
 constexpr uint32 kEndSearchSize = 399;
 /// An end record with this disk number is not to be believed.
@@ -59,6 +64,23 @@ bool IsPlausible(const ZipContentInfo& content, uint32 available) {
            content.uncompressedSize <= content.compressedSize * Inflater::kMaxExpansion;
 }
 
+/// The record of the central directory at the reader, which must be whole; the reader then stands after it.
+std::optional<ZipEntry> ReadCentralRecord(ByteReader& reader) {
+    if (reader.ReadText(kCentralSignature.size()) != kCentralSignature)
+        return std::nullopt;
+    ZipEntry entry;
+    reader.Skip(6); // Versions and flags.
+    entry.content = ReadContentInfo(reader);
+    const auto nameLength = reader.Read<uint16>();
+    const auto extraLength = reader.Read<uint16>();
+    const auto commentLength = reader.Read<uint16>();
+    reader.Skip(8); // Disk and attributes.
+    entry.localHeaderOffset = reader.Read<uint32>();
+    entry.name = reader.ReadText(nameLength);
+    reader.Skip(extraLength + commentLength);
+    return reader.Ok() ? std::optional(std::move(entry)) : std::nullopt;
+}
+
 uint32 Checksum(std::span<const uint8> bytes) {
     Platform::CrcBlock block;
     const std::size_t folded = Platform::FoldForCrc32(bytes, block);
@@ -89,15 +111,14 @@ bool ZipArchive::Open(const char* path) {
 
     const std::optional<FoundEndRecord> end = FindEndRecord();
     // zip64 is not read, and the classic records of such an archive may count or reach only a part of it.
-    if (end && HasZip64Locator(end->offset)) {
+    const bool zip64 = end && HasZip64Locator(end->offset);
+    const bool readDirectory = end && end->record.disk != kNoDisk;
+    const bool whole = !zip64 && (readDirectory ? ReadCentralDirectory(end->record) : ScanLocalHeaders());
+    if (!whole) {
+        mEntries.clear();
         Close();
-        return false;
     }
-    if (end && end->record.disk != kNoDisk)
-        ReadCentralDirectory(end->record);
-    else
-        ScanLocalHeaders();
-    return true;
+    return whole;
 }
 
 std::optional<ZipArchive::FoundEndRecord> ZipArchive::FindEndRecord() const {
@@ -129,46 +150,68 @@ bool ZipArchive::HasZip64Locator(uint32 endOffset) const {
            HasSignatureAt(recordOffset, kZip64EndSignature);
 }
 
+bool ZipArchive::ReadCentralDirectory(const ZipEndRecord& end) {
+    if (end.directoryOffset >= mFileSize)
+        return true;
+    std::vector<uint8> directory(std::min(end.directorySize, mFileSize - end.directoryOffset));
+    if (!ReadAt(end.directoryOffset, directory.data(), directory.size()))
+        return true;
+
+    // The directory's size tells where its records end; its count can tell only up to its limit.
+    ByteReader reader(directory);
+    uint32 records = 0;
+    std::size_t keptWithinCount = 0;
+    for (std::optional<ZipEntry> entry; (entry = ReadCentralRecord(reader));) {
+        if (++records > kMaxEntries)
+            return false;
+        AddEntry(std::move(*entry));
+        if (records == end.totalEntries)
+            keptWithinCount = mEntries.size();
+    }
+    if (records <= kMaxCountedEntries && records > end.totalEntries)
+        mEntries.resize(keptWithinCount);
+    return true;
+}
+
+bool ZipArchive::ScanLocalHeaders() {
+    uint64 offset = 0;
+    uint32 headers = 0;
+    for (std::optional<LocalHeader> header; (header = ReadLocalHeader(offset)); ++headers) {
+        if (headers < kMaxEntries) {
+            std::string name(header->nameLength, '\0');
+            if (!ReadAt(offset + kLocalHeaderSize, name.data(), name.size()))
+                break;
+            AddEntry({static_cast<uint32>(offset), header->dataOffset, header->content, std::move(name)});
+        }
+        offset = uint64{header->dataOffset} + header->content.compressedSize;
+    }
+
+    // Of headers that end the file, or end at damage, what the ids address is kept. Where a central directory
+    // follows them, nothing is missing, so the archive is served whole or refused: for more entries than the
+    // ids address, or for zip64, whose end record lay beyond the search.
+    const std::optional<uint64> directoryEnd = SkipCentralRecords(offset);
+    return !directoryEnd || (headers <= kMaxEntries && !HasSignatureAt(*directoryEnd, kZip64EndSignature));
+}
+
+std::optional<uint64> ZipArchive::SkipCentralRecords(uint64 offset) const {
+    std::optional<uint64> end;
+    for (uint8 bytes[kCentralRecordSize]; ReadAt(offset, bytes, sizeof bytes);) {
+        ByteReader record(bytes);
+        if (record.ReadText(kCentralSignature.size()) != kCentralSignature)
+            break;
+        record.Skip(24); // From the versions to the sizes.
+        const auto nameLength = record.Read<uint16>();
+        const auto extraLength = record.Read<uint16>();
+        const auto commentLength = record.Read<uint16>();
+        offset += kCentralRecordSize + nameLength + extraLength + commentLength;
+        end = offset;
+    }
+    return end;
+}
+
 bool ZipArchive::HasSignatureAt(uint64 offset, std::string_view signature) const {
     std::string bytes(signature.size(), '\0');
     return ReadAt(offset, bytes.data(), bytes.size()) && bytes == signature;
-}
-
-void ZipArchive::ReadCentralDirectory(const ZipEndRecord& end) {
-    if (end.directoryOffset >= mFileSize)
-        return;
-    std::vector<uint8> directory(mFileSize - end.directoryOffset);
-    if (!ReadAt(end.directoryOffset, directory.data(), directory.size()))
-        return;
-
-    ByteReader reader(directory);
-    for (uint32 i = 0; i < end.totalEntries && reader.ReadText(4) == kCentralSignature; ++i) {
-        ZipEntry entry;
-        reader.Skip(6); // Versions and flags.
-        entry.content = ReadContentInfo(reader);
-        const auto nameLength = reader.Read<uint16>();
-        const auto extraLength = reader.Read<uint16>();
-        const auto commentLength = reader.Read<uint16>();
-        reader.Skip(8); // Disk and attributes.
-        entry.localHeaderOffset = reader.Read<uint32>();
-        entry.name = reader.ReadText(nameLength);
-        if (reader.Ok())
-            AddEntry(std::move(entry));
-        reader.Skip(extraLength + commentLength);
-    }
-}
-
-void ZipArchive::ScanLocalHeaders() {
-    for (uint64 offset = 0; mEntries.size() < kMaxEntries;) {
-        const std::optional<LocalHeader> header = ReadLocalHeader(offset);
-        if (!header)
-            return;
-        std::string name(header->nameLength, '\0');
-        if (!ReadAt(offset + kLocalHeaderSize, name.data(), name.size()))
-            return;
-        AddEntry({static_cast<uint32>(offset), header->dataOffset, header->content, std::move(name)});
-        offset = uint64{header->dataOffset} + header->content.compressedSize;
-    }
 }
 
 void ZipArchive::AddEntry(ZipEntry entry) {

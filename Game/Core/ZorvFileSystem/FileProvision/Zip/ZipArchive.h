@@ -44,9 +44,10 @@ class ZipArchive {
 public:
     static constexpr uint32 kMaxEntries = 0x10000;
 
-    /// Reads the list of entries; call it once. False for a file that cannot be read, does not start with
-    /// "PK", has 4 GiB or more, or has zip64 records, as one of more than 65,535 entries has. Of a damaged
-    /// list, the entries before the damage are kept.
+    /// Reads the list of entries; call it once. False, with no entries, for a file that cannot be read, does
+    /// not start with "PK", has 4 GiB or more, has zip64 records, or lists more than kMaxEntries entries in
+    /// its central directory. Of a damaged list, the entries before the damage are kept, and of local headers
+    /// that no central directory follows, the first kMaxEntries.
     bool Open(const char* path);
     /// The entries stay listed, but can no longer be read.
     void Close() { mFile.Reset(); }
@@ -71,9 +72,12 @@ private:
     std::optional<FoundEndRecord> FindEndRecord() const;
     /// Whether a zip64 locator comes right before the end record at `endOffset`.
     bool HasZip64Locator(uint32 endOffset) const;
+    /// These two read the entries, and return false when the archive is to be refused.
+    bool ReadCentralDirectory(const ZipEndRecord& end);
+    bool ScanLocalHeaders();
+    /// Where the central records that start at `offset` end, or nullopt when none starts there.
+    std::optional<uint64> SkipCentralRecords(uint64 offset) const;
     bool HasSignatureAt(uint64 offset, std::string_view signature) const;
-    void ReadCentralDirectory(const ZipEndRecord& end);
-    void ScanLocalHeaders();
     void AddEntry(ZipEntry entry);
 
     std::optional<LocalHeader> ReadLocalHeader(uint64 offset) const;
