@@ -26,22 +26,21 @@ void Logger::FileLogTarget::Open(const FileLogTargetSettings& settings) {
     DateTime now;
     GetLocalDateTime(now);
 
-    // Closed first, so that the lines still buffered for the old file do not land in the new one.
-    Close();
     const std::string path = ExpandPath(settings.path, now);
-    // Before the locks: the other threads keep logging while an open waits, for a reader of a FIFO say.
-    // Emptied, then opened for appending, so that lines from another writer of the file are not overwritten.
-    FilePtr stream;
-    if (const FilePtr emptied{std_fopen(path.c_str(), "we")})
-        stream.reset(std_fopen(path.c_str(), "ae"));
+    // Before the locks: the other threads go on logging into the old file while an open waits, for a reader
+    // of a FIFO say. Opened for appending, so that lines from another writer of the file are not overwritten,
+    // and emptied only when it takes the old stream's place.
+    FilePtr stream{std_fopen(path.c_str(), "ae")};
 
+    FilePtr old; // Closed after the locks are let go.
     const RegistrationLock lock(*this);
-    Close(); // Again, for an Open on another thread meanwhile.
     TakeSettings(settings);
     mPath = path;
-    Attach(std::move(stream), settings.buffering == FileLogTargetSettings::kUnbuffered);
-    if (!mStream)
+    old = Replace(std::move(stream), settings.buffering == FileLogTargetSettings::kUnbuffered);
+    if (!mStream) {
+        Unregister();
         return;
+    }
     Register();
 
     char timestamp[kTimestampSize];

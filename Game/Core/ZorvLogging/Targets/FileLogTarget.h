@@ -10,9 +10,13 @@ public:
     ~FileLogTarget() override { Unregister(); }
 
     /// Creates or empties the file, registers and writes a first line. No directory is created. When the
-    /// file cannot be opened the settings are still taken, but the target stays closed and unregistered.
-    /// The file is opened before any lock is taken: an open that waits, for a reader of a FIFO say, holds up
-    /// no other thread that logs.
+    /// file cannot be opened the settings are still taken, but the target is closed and unregistered.
+    /// An open target goes on writing its old file until the new one takes its place, so each line goes to
+    /// exactly one of them, and none to the old file once this has returned. The file is opened before any
+    /// lock is taken, so an open that waits, for a reader of a FIFO say, holds up no thread that logs. It
+    /// is emptied only in the moment it takes the old file's place, under the target's lock and after the
+    /// old stream's last flush: re-opened onto the path it writes, the target leaves no line of the old
+    /// stream in the emptied file.
     void Open(const FileLogTargetSettings& settings);
 
     /// True also while no file is open.

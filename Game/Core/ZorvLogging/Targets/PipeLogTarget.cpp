@@ -10,20 +10,23 @@ FilePtr OpenPipe(const std::string& path) {
 } // namespace
 
 void Logger::PipeLogTarget::Open(const FileLogTargetSettings& settings) {
-    Close();
     LogRecord greeting{{}, kLogAlways, kLogGroupDBG, "Logging started.\n"};
     GetLocalDateTime(greeting.time);
-    // Before the lock: the other threads keep logging while this waits for a reader.
-    FilePtr stream = OpenPipe(settings.path);
+    // Before the lock: the other threads go on logging into the old stream while this waits for a reader.
+    // A regular file is emptied only when it takes the old stream's place, which may be writing it.
+    FilePtr stream(std::fopen(settings.path.c_str(), "ae"));
 
+    FilePtr old; // Closed after the locks are let go.
     const RegistrationLock lock(*this);
     TakeSettings(settings);
     mPath = settings.path;
-    Attach(std::move(stream), true);
-    if (mStream) {
-        Register();
-        Write(&greeting);
+    old = Replace(std::move(stream), true);
+    if (!mStream) {
+        Unregister();
+        return;
     }
+    Register();
+    Write(&greeting);
 }
 
 bool Logger::PipeLogTarget::Write(const LogRecord* record) {

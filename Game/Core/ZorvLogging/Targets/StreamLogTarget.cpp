@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace Zorv {
 
 void Logger::StreamLogTarget::Close() {
@@ -37,6 +39,16 @@ void Logger::StreamLogTarget::Attach(FilePtr stream, bool unbuffered) {
     // Buffered lines could meet a closed pipe later, at a flush that no guard covers.
     if (unbuffered || !mIsRegularFile)
         std::setvbuf(mStream.get(), nullptr, _IONBF, 0);
+}
+
+FilePtr Logger::StreamLogTarget::Replace(FilePtr stream, bool unbuffered) {
+    if (mStream)
+        std::fflush(mStream.get());
+    FilePtr old = std::move(mStream);
+    Attach(std::move(stream), unbuffered);
+    if (mStream && mIsRegularFile && ftruncate(fileno(mStream.get()), 0) != 0)
+        mStream.reset();
+    return old;
 }
 
 void Logger::StreamLogTarget::WriteLine(const LogRecord* record) {

@@ -33,6 +33,12 @@ protected:
 
     /// Takes over `stream`, which may be null.
     void Attach(FilePtr stream, bool unbuffered);
+    /// Puts `stream`, which may be null, in the place of the open stream, and returns that one flushed, for
+    /// the caller to close once it has let go of the locks. Lines logged up to this moment have gone to the
+    /// old stream, and every later one goes to the new. A regular file is emptied here, after the old
+    /// stream's last flush, rather than when it was opened: until now the old stream may have been writing
+    /// that very file. A file that cannot be emptied counts as one that did not open.
+    FilePtr Replace(FilePtr stream, bool unbuffered);
     /// Does nothing while no stream is open.
     void WriteLine(const LogRecord* record);
 
