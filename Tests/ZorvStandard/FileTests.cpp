@@ -1,4 +1,5 @@
 #include "Support/Allocations.h"
+#include "Support/Fifos.h"
 #include "Support/Files.h"
 #include "Support/Processes.h"
 #include "ZorvStandard/SystemHooks/DynamicLibrary.h"
@@ -114,6 +115,12 @@ TEST(Files, CopyKeepsDataModeAndTime) {
         EXPECT_EQ(PermissionsOf(result), 0751u);
         EXPECT_EQ(fs::last_write_time(result), fs::last_write_time("from/tool.bin"));
     }
+}
+
+TEST(Files, ACopyNeitherWaitsOnAFifoNorTouchesADevice) {
+    const PathCall calls[] = {{"copy", [](const char* path) { return std_copyfile(path, "copy", false); }}};
+    ExpectFifosAndDevicesRefused(calls);
+    EXPECT_FALSE(fs::exists("copy"));
 }
 
 TEST(Files, AFailedCopyLeavesTheDestinationAsItWas) {

@@ -33,6 +33,12 @@ private:
     int mDescriptor = -1;
 };
 
+/// Opens the file that `descriptor` stands for once more, as a new open file description with `flags`, which
+/// may be anything that `open` takes but O_CREAT. The descriptor may be one that only locates a file
+/// (O_PATH): then the file itself is opened for the first time here, and it is that file, whatever its name
+/// now leads to. Invalid, with `errno`, when that fails; ENOSYS when the system offers no way to.
+UniqueDescriptor ReopenDescriptor(int descriptor, int flags);
+
 /// Writes every byte, going on after short and interrupted writes. False, with `errno`, on failure.
 /// For anything but a regular file, hold a SigpipeGuard.
 bool WriteAll(int descriptor, std::string_view bytes);

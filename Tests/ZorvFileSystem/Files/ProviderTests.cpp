@@ -1,13 +1,16 @@
 #include "Fixtures.h"
+#include "Support/Fifos.h"
 #include "Support/LogCapture.h"
 #include "ZorvFileSystem/Config/Config.h"
+#include "ZorvFileSystem/FileOperations/FileUtilities.h"
 #include "ZorvFileSystem/FileOperations/InputFileStream.h"
+#include "ZorvFileSystem/FileOperations/StdioFile.h"
 #include "ZorvFileSystem/FileProvision/Zip/UnpackedFile.h"
+#include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
 #include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/DesignPatterns/Singleton.h"
 
-#include <atomic>
-#include <thread>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,62 +172,55 @@ TEST(LooseFiles, GetDataHoldsTheContentAndATerminator) {
     }
 }
 
-/// Once `patience` has passed, gives the FIFO both a reader and a writer that sends `bytes`, so that a call
-/// which waits in its open for the other end ends, late, instead of hanging the test.
-class FifoWatchdog {
-public:
-    FifoWatchdog(const std::string& path, const std::string& bytes, std::chrono::milliseconds patience)
-        : mThread([this, path, bytes, patience] {
-              const auto end = std::chrono::steady_clock::now() + patience;
-              while (!mStopped && std::chrono::steady_clock::now() < end)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              if (mStopped)
-                  return;
-              const Platform::UniqueDescriptor reader(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-              if (const Platform::UniqueDescriptor writer{
-                      open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)}) {
-                  EXPECT_TRUE(Platform::WriteAll(writer.Get(), bytes));
-              }
-              while (!mStopped)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }) {}
-    ~FifoWatchdog() {
-        mStopped = true;
-        mThread.join();
-    }
-
-private:
-    std::atomic<bool> mStopped = false;
-    std::thread mThread;
-};
-
 TEST(LooseFiles, AFifoOrADeviceIsRefusedAtOnce) {
-    using Attempt = std::function<bool(const char*)>;
-    const std::pair<const char*, Attempt> attempts[] = {
+    using FileSystem::kOpenRead;
+    using FileSystem::kOpenWrite;
+    const auto opens = [](unsigned mode) {
+        return [mode](const char* path) { return FileSystem::File::Open(path, mode) != nullptr; };
+    };
+    std::vector<uint8> bytes;
+    std::set<std::wstring> lines;
+    // Every way in which the data-access layer opens a file by its name.
+    const PathCall calls[] = {
         {"rb", [](const char* path) { return ContentOf(Open(path, "rb")).has_value(); }},
         {"r+b", [](const char* path) { return ContentOf(Open(path, "r+b")).has_value(); }},
         {"wb", [](const char* path) { return ContentOf(OpenUnchecked(path, "wb")).has_value(); }},
         {"ab+", [](const char* path) { return ContentOf(OpenUnchecked(path, "ab+")).has_value(); }},
         {"stream", [](const char* path) { return !InputFileStream(path).Failed(); }},
+        {"lines",
+         [&](const char* path) {
+             lines.clear();
+             ReadUTF8LinesToSet(path, lines, false);
+             return !lines.empty();
+         }},
         {"config", [](const char* path) { return GetConfigInt(path, "S", "k", 0, false) != 0; }},
+        {"zip", [](const char* path) { return ZipFileProvider().MountArchive(path); }},
+        {"whole", [&](const char* path) { return ReadWholeFile(path, bytes); }},
+        {"read", opens(kOpenRead)},
+        {"write", opens(kOpenWrite)},
+        {"truncate", [](const char* path) { return FileSystem::TruncateFile(path); }},
     };
-    constexpr std::chrono::milliseconds kPatience(3'000);
     LogCapture log;
-    for (const auto& [name, attempt] : attempts) {
-        const std::string path = std::string("fifo-") + name;
-        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        bool served = true;
-        long milliseconds = 0;
-        {
-            const FifoWatchdog watchdog(path, "[S]\nk=1\n", kPatience);
-            const Attempt& call = attempt;
-            milliseconds = MillisecondsTaken([&] { served = call(path.c_str()); });
-        }
-        EXPECT_FALSE(served) << name;
-        EXPECT_LT(milliseconds, kPatience.count()) << name;
+    ExpectFifosAndDevicesRefused(calls);
+}
+
+TEST(LooseFiles, NoFifoIsWaitedOnThatSwapsInAfterALook) {
+    std::vector<uint8> bytes;
+    const PathCall calls[] = {
+        {"whole",
+         [&](const char* path) {
+             const bool read = ReadWholeFile(path, bytes);
+             EXPECT_TRUE(!read || std::string(bytes.begin(), bytes.end()) == "[S]\nk=1\n");
+             return read;
+         }},
+        {"read",
+         [](const char* path) { return FileSystem::File::Open(path, FileSystem::kOpenRead) != nullptr; }},
+        {"truncate", [](const char* path) { return FileSystem::TruncateFile(path); }},
+        {"rb", [](const char* path) { return ContentOf(OpenUnchecked(path, "rb")).has_value(); }},
+    };
+    for (const PathCall& call : calls) {
+        ExpectNoWaitWhileAFifoSwapsIn(call, std::string("swapped-") + call.name, "[S]\nk=1\n");
     }
-    EXPECT_FALSE(ContentOf(Open("/dev/null", "rb")));
-    EXPECT_FALSE(ContentOf(OpenUnchecked("/dev/null", "wb")));
 }
 
 } // namespace

@@ -57,11 +57,14 @@ TEST(StdioFile, TransfersAtOnceAndSetsTheEvent) {
 }
 
 TEST(StdioFile, AnErrorGivesNoResultAndNoEvent) {
-    const auto event = EventMultiWaitable::Create(false, false);
-    char byte = 0;
-    EXPECT_EQ(StdioFile::Open("/dev/full", FileSystem::kOpenWrite)->WriteAsync(&byte, 1, 0, event), nullptr);
-    EXPECT_EQ(StdioFile::Open(kUnreadable, FileSystem::kOpenRead)->ReadAsync(&byte, 1, event), nullptr);
-    EXPECT_EQ(event->Wait(0), kWaitTimedOut);
+    InChildProcess([] {
+        LimitFileSize(0);
+        const auto event = EventMultiWaitable::Create(false, false);
+        char byte = 0;
+        EXPECT_EQ(StdioFile::Open("full", FileSystem::kOpenWrite)->WriteAsync(&byte, 1, 0, event), nullptr);
+        EXPECT_EQ(StdioFile::Open(kUnreadable, FileSystem::kOpenRead)->ReadAsync(&byte, 1, event), nullptr);
+        EXPECT_EQ(event->Wait(0), kWaitTimedOut);
+    });
 }
 
 TEST(InputFileStream, ReadsLinesNumbersAndBlocksAndEndsQuietly) {

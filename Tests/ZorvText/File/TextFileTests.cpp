@@ -1,5 +1,6 @@
 #include "ZorvText/File/TextFile.h"
 
+#include "Support/Fifos.h"
 #include "Support/Files.h"
 #include "Support/LogCapture.h"
 #include "Support/Processes.h"
@@ -63,6 +64,17 @@ TEST(TextFile, OpensOnlyReadableText) {
         EXPECT_EQ(TextFile::Open(path), nullptr) << path;
 }
 
+TEST(TextFile, NeitherOpenNorAppendWaitsOnAFifoOrTouchesADevice) {
+    const Testing::PathCall calls[] = {
+        {"open",
+         [](const char* path) { return std::unique_ptr<const TextFile>(TextFile::Open(path)) != nullptr; }},
+        {"append", [](const char* path) { return TextFile::AppendLine(path, "line"); }},
+    };
+    Testing::ExpectFifosAndDevicesRefused(calls);
+    for (const Testing::PathCall& call : calls)
+        Testing::ExpectNoWaitWhileAFifoSwapsIn(call, std::string("swapped-") + call.name, "text\n");
+}
+
 TEST(TextFile, AppendsLinesAndReportsFailure) {
     EXPECT_FALSE(TextFile::AppendLine("folder/text", "lost"));
     EXPECT_EQ(Testing::CountEntries("."), 0);
@@ -71,7 +83,11 @@ TEST(TextFile, AppendsLinesAndReportsFailure) {
     EXPECT_TRUE(TextFile::AppendLine("folder\\text", "one"));
     EXPECT_TRUE(TextFile::AppendLine("folder/text", ""));
     EXPECT_EQ(Testing::ReadFile("folder/text"), "one\n\n");
-    EXPECT_FALSE(TextFile::AppendLine("/dev/full", "fails only on closing"));
+    Testing::InChildProcess([] {
+        Testing::LimitFileSize(4);
+        EXPECT_FALSE(TextFile::AppendLine("folder/text", "fails only on closing"));
+    });
+    EXPECT_EQ(Testing::ReadFile("folder/text"), "one\n\n");
 }
 
 /// Makes en_US and pt the only locales besides the C library's own.

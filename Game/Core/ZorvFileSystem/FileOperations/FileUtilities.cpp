@@ -5,6 +5,8 @@
 #include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
 
+#include <climits>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,12 +76,13 @@ bool DeleteDirectoryTree(const char* path) {
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8>& out) {
-    const int size = GetFileSize(path);
-    const FilePtr file(size >= 0 ? std_fopen(path, "rb") : nullptr);
-    if (!file)
+    struct stat status {};
+    const FilePtr file(OpenRegularFile(path, "rb", &status));
+    if (!file || status.st_size > INT_MAX)
         return false;
-    out.resize(size);
-    return out.empty() || std_fread(out.data(), size, 1, file.get()) == 1;
+    // The size at the open: a file that grows meanwhile would otherwise have no end.
+    out.resize(static_cast<std::size_t>(status.st_size));
+    return out.empty() || std_fread(out.data(), out.size(), 1, file.get()) == 1;
 }
 
 } // namespace Zorv::File

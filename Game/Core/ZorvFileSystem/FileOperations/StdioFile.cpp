@@ -11,7 +11,7 @@ bool File::AsyncResult::GetResult(uint32, uint8& isDone, uint32& byteCount) cons
 std::shared_ptr<File> File::Open(const char* path, unsigned mode) {
     if (!(mode & (kOpenRead | kOpenWrite)))
         return nullptr;
-    FilePtr stream(std_fopen(path, mode & kOpenRead ? "rb" : "wb"));
+    FilePtr stream(OpenRegularFile(path, mode & kOpenRead ? "rb" : "wb"));
     return stream ? std::shared_ptr<File>(new File(std::move(stream))) : nullptr;
 }
 

@@ -4,7 +4,10 @@
 #include "ZorvPlatform/Threads.h"
 
 #include <cerrno>
+#include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zorv::Platform {
@@ -17,6 +20,18 @@ void UniqueDescriptor::Reset(int descriptor) {
     const int savedError = errno;
     close(old);
     errno = savedError;
+}
+
+UniqueDescriptor ReopenDescriptor(int descriptor, int flags) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
+    UniqueDescriptor opened(open(path, flags & ~O_CREAT));
+    // The link opens even a file that has lost its name, so a missing one means that /proc is not there.
+    if (!opened && errno == ENOENT) {
+        struct stat ignored {};
+        errno = fstat(descriptor, &ignored) == 0 ? ENOSYS : EBADF;
+    }
+    return opened;
 }
 
 bool WriteAll(int descriptor, std::string_view bytes) {

@@ -82,17 +82,51 @@ const char* WithoutTrailingSlashes(const char* path, char (&buffer)[PATH_MAX]) {
     return buffer;
 }
 
+/// How often a new file is created exclusively before a name that leads nowhere is followed.
+constexpr int kCreationAttempts = 3;
+
+/// False, with `errno`, for anything but a regular file.
+bool IsRegular(const struct stat& status) {
+    if (S_ISREG(status.st_mode))
+        return true;
+    errno = S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+    return false;
+}
+
+/// `file` when it is a regular file, made blocking; else nothing, with `errno`.
+Platform::UniqueDescriptor Checked(Platform::UniqueDescriptor file, struct stat& status) {
+    if (!file || fstat(file.Get(), &status) != 0 || !IsRegular(status))
+        return {};
+    const int state = fcntl(file.Get(), F_GETFL);
+    if (state < 0 || fcntl(file.Get(), F_SETFL, state & ~O_NONBLOCK) != 0)
+        return {};
+    return file;
+}
+
+/// Opens the file that `located` (a descriptor of O_PATH for `path`) stands for, if it is a regular one.
+Platform::UniqueDescriptor OpenLocated(const char* path, int located, int flags, struct stat& status) {
+    if (fstat(located, &status) != 0 || !IsRegular(status))
+        return {};
+    // Non-blocking, for the case below, and against a lease that would hold the open up.
+    const int openFlags = (flags & ~(O_CREAT | O_EXCL)) | O_NONBLOCK;
+    Platform::UniqueDescriptor file = Platform::ReopenDescriptor(located, openFlags);
+    // Where a located file cannot be opened as such, the name is opened again. A FIFO that took the name
+    // in that moment is refused without waiting, but its open has run: a peer waiting at its other end is
+    // let go.
+    if (!file && errno == ENOSYS)
+        file = Platform::UniqueDescriptor(open(path, openFlags));
+    return Checked(std::move(file), status);
+}
+
 /// std_copyfile, but a failed allocation throws.
 bool CopyFile(const char* src, const char* dest, bool failIfExists) {
     char target[kMaxPath];
     if (!src || !ToSystemPath(target, dest) || (failIfExists && IsFileOrDirectory(target)))
         return false;
 
-    // Non-blocking, so that a FIFO is refused instead of waited for.
-    const Platform::UniqueDescriptor source(open(src, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (!source || fstat(source.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        !PrepareDirectoryOf(target))
+    const Platform::UniqueDescriptor source = OpenRegularDescriptor(src, O_RDONLY, &status);
+    if (!source || !PrepareDirectoryOf(target))
         return false;
     if (IsDirectory(target) && !std_makepath(target, sizeof target, nullptr, target,
                                              GetFileNameWithSuffix(src, nullptr).c_str(), nullptr))
@@ -260,28 +294,46 @@ FILE* OpenRegularFile(const char* path, const char* mode, struct stat* status) {
     }
     if (!ToSystemPath(systemPath, path))
         return nullptr;
-
-    // Opening a FIFO without O_NONBLOCK waits for its other end, maybe for ever. The type is told by the
-    // descriptor itself, so that nothing can be put in the file's place between the test and the open.
-    Platform::UniqueDescriptor file(open(systemPath, flags | O_NONBLOCK, kReadWritePermissions));
-    struct stat own {};
-    struct stat& info = status ? *status : own;
-    if (!file || fstat(file.Get(), &info) != 0)
-        return nullptr;
-    if (!S_ISREG(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
-        return nullptr;
-    }
-    const int state = fcntl(file.Get(), F_GETFL);
-    if (state < 0 || fcntl(file.Get(), F_SETFL, state & ~O_NONBLOCK) != 0)
-        return nullptr;
+    Platform::UniqueDescriptor file = OpenRegularDescriptor(systemPath, flags, status);
     // As fopen does, an appending stream that cannot read starts at the end.
-    if ((flags & (O_APPEND | O_ACCMODE)) == (O_APPEND | O_WRONLY) && lseek(file.Get(), 0, SEEK_END) < 0)
+    if (!file ||
+        ((flags & (O_APPEND | O_ACCMODE)) == (O_APPEND | O_WRONLY) && lseek(file.Get(), 0, SEEK_END) < 0))
         return nullptr;
     FILE* stream = fdopen(file.Get(), mode);
     if (stream)
         file.Release();
     return stream;
+}
+
+Platform::UniqueDescriptor OpenRegularDescriptor(const char* path, int flags, struct stat* status) {
+    struct stat own {};
+    struct stat& info = status ? *status : own;
+    if (!path) {
+        errno = EINVAL;
+        return {};
+    }
+    flags |= O_CLOEXEC;
+    const bool creates = (flags & O_CREAT) != 0;
+    const bool exclusive = creates && (flags & O_EXCL) != 0;
+    for (int attempt = 1;; ++attempt) {
+        if (!exclusive) {
+            // A descriptor that only locates the file opens nothing, so the type can be told without a
+            // FIFO's or a device's open ever running.
+            const Platform::UniqueDescriptor located(open(path, O_PATH | O_CLOEXEC));
+            if (located)
+                return OpenLocated(path, located.Get(), flags, info);
+            if (errno != ENOENT || !creates)
+                return {};
+        }
+        // Nothing has the name yet. Creating it exclusively opens nothing that takes the name meanwhile; that
+        // is looked at again instead. A dangling symbolic link fails each exclusive creation, so the last
+        // attempt follows it, as fopen does.
+        const bool onlyNew = exclusive || attempt < kCreationAttempts;
+        Platform::UniqueDescriptor created(
+            open(path, flags | O_NONBLOCK | (onlyNew ? O_EXCL : 0), kReadWritePermissions));
+        if (created || errno != EEXIST || exclusive || !onlyNew)
+            return Checked(std::move(created), info);
+    }
 }
 
 int std_fprintf(FILE* file, const char* format, ...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/SystemHooks/PathFunctions.h"
 
 #include <cstdio>
@@ -73,10 +74,17 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 /// Takes backslashes as separators. Null for a path of kMaxPath characters or more.
 FILE* std_fopen(const char* path, const char* mode);
-/// std_fopen for a regular file alone. Anything else, such as a FIFO or a device, is refused at once and
-/// never waited for. The file's status goes to `status` when that is not null. The stream does not pass to
-/// child processes.
+/// std_fopen for a regular file alone, as OpenRegularDescriptor opens it. The file's status goes to
+/// `status` when that is not null. The stream does not pass to child processes.
 FILE* OpenRegularFile(const char* path, const char* mode, struct stat* status = nullptr);
+/// `open` with `flags` (O_CREAT with the permissions 0666 less the umask) for a regular file alone.
+/// Anything else, such as a FIFO or a device, is refused at once with ENXIO (EISDIR for a directory) and is
+/// not opened, so a process waiting at the other end of a FIFO goes on waiting. What is opened is what was
+/// looked at, also when something else takes the name meanwhile. Only where the system cannot open a
+/// located file as such is the name opened a second time: a FIFO that takes it in between is then opened
+/// without waiting, which lets a peer go, and refused. The descriptor blocks and does not pass to child
+/// processes. The file's status goes to `status` when that is not null. The path is taken as it is.
+Platform::UniqueDescriptor OpenRegularDescriptor(const char* path, int flags, struct stat* status = nullptr);
 inline FILE* std_fopen_static(const char* path, const char* mode) {
     return std_fopen(path, mode);
 }

@@ -5,21 +5,21 @@
 #include "ZorvText/File/TextEncoding.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace Zorv {
 namespace {
 
 bool ReadAsUTF8(const char* filename, std::vector<char>& text) {
-    const int fileSize = GetFileSize(filename);
-    if (fileSize < 0)
+    struct stat status {};
+    const FilePtr file(OpenRegularFile(filename, "rb", &status));
+    if (!file || status.st_size > INT_MAX)
         return false;
-    const auto size = static_cast<uint_size>(fileSize);
+    // What the file held at the open, also while another process appends to it.
+    const auto size = static_cast<uint_size>(status.st_size);
     std::vector<char> bytes(size);
-    if (size > 0) {
-        const FilePtr file(std_fopen(filename, "rb"));
-        if (!file || std_fread(bytes.data(), 1, size, file.get()) != size)
-            return false;
-    }
+    if (size > 0 && std_fread(bytes.data(), 1, size, file.get()) != size)
+        return false;
     return BufferToUTF8(bytes.data(), size, text);
 }
 
@@ -44,7 +44,7 @@ const TextFile* TextFile::Open(const char* const filename) {
 }
 
 bool TextFile::AppendLine(const char* path, const char* text) {
-    FilePtr file(std_fopen(path, "a"));
+    FilePtr file(OpenRegularFile(path, "a"));
     return file && std_fputs(text, file.get()) != EOF && std_fputc('\n', file.get()) != EOF &&
            std_fclose(file.release()) == 0;
 }

@@ -4,6 +4,7 @@
 #include "ZorvPlatform/CrcFolding.h"
 #include "ZorvPlatform/RetryInterrupted.h"
 #include "ZorvStandard/ByteReader.h"
+#include "ZorvStandard/SystemHooks/FileFunctions.h"
 
 #include <zlib.h>
 
@@ -97,12 +98,11 @@ struct ZipArchive::LocalHeader {
 };
 
 bool ZipArchive::Open(const char* path) {
-    // Non-blocking, so that a FIFO is refused instead of waited for.
-    mFile.Reset(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
+    mFile = OpenRegularDescriptor(path, O_RDONLY, &status);
     std::string start(kFileSignature.size(), '\0');
-    if (!mFile || fstat(mFile.Get(), &status) != 0 || status.st_size > UINT32_MAX ||
-        !ReadAt(0, start.data(), start.size()) || start != kFileSignature) {
+    if (!mFile || status.st_size > UINT32_MAX || !ReadAt(0, start.data(), start.size()) ||
+        start != kFileSignature) {
         Close();
         return false;
     }
