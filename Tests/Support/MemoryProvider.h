@@ -16,7 +16,7 @@ public:
             return nullptr;
         if (mode[0] == 'w')
             files[path].clear();
-        return new MemoryFile(files[path], capacity, seekFails);
+        return new MemoryFile(files[path], capacity, seekFails, readFails);
     }
     int Access(const char* path, File::FileAccessFlags) override { return files.contains(path) ? 0 : -1; }
     File::FileIteratorBase* CreateIterator(const char*, File::IteratorFlags) override { return nullptr; }
@@ -27,12 +27,13 @@ public:
     std::size_t capacity = SIZE_MAX; ///< A write stops when its file has this size.
     /// Every Seek fails, as in a file that reports a failed write only when it flushes its buffer.
     bool seekFails = false;
+    bool readFails = false; ///< Every Read fails, as on a disk that has gone bad. (Gets always fails.)
 
 private:
     class MemoryFile final : public File::IFile {
     public:
-        MemoryFile(std::string& bytes, std::size_t capacity, bool seekFails)
-            : mBytes(bytes), mCapacity(capacity), mSeekFails(seekFails) {}
+        MemoryFile(std::string& bytes, std::size_t capacity, bool seekFails, bool readFails)
+            : mBytes(bytes), mCapacity(capacity), mSeekFails(seekFails), mReadFails(readFails) {}
 
         const char* GetName() const override { return ""; }
         uint32 GetSize() const override { return static_cast<uint32>(mBytes.size()); }
@@ -44,6 +45,8 @@ private:
         char* Gets(char*, int) override { return nullptr; }
 
         uint_size Read(void* buffer, uint_size size, uint_size count) override {
+            if (mReadFails)
+                return 0;
             return static_cast<uint_size>(mBytes.copy(static_cast<char*>(buffer), size * count) / size);
         }
         uint_size Write(const void* buffer, uint_size size, uint_size count) override {
@@ -56,6 +59,7 @@ private:
         std::string& mBytes;
         std::size_t mCapacity;
         bool mSeekFails;
+        bool mReadFails;
     };
 };
 

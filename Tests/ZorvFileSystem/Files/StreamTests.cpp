@@ -1,8 +1,19 @@
 #include "Fixtures.h"
 #include "Support/LogCapture.h"
+#include "Support/MemoryProvider.h"
 #include "ZorvFileSystem/FileOperations/FileUtilities.h"
 #include "ZorvFileSystem/FileOperations/InputFileStream.h"
 #include "ZorvFileSystem/FileOperations/StdioFile.h"
+#include "ZorvPlatform/Descriptor.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ranges>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Zorv::File {
 namespace {
@@ -114,10 +125,14 @@ TEST(InputFileStream, LogsFailuresAndReadsNothingWithoutAFile) {
         EXPECT_EQ(log.TakeText(), std::string(" ERROR|DBG;DSK|") + message);
     }
 
+    MemoryProvider unreadable;
+    unreadable.files["bad"] = "lines\n";
+    unreadable.readFails = true;
+    const ProviderScope scope{&unreadable};
     char byte = 0;
-    InputFileStream(kUnreadable).Read(&byte, 1);
+    InputFileStream("bad").Read(&byte, 1);
     std::set<std::wstring> lines;
-    ReadUTF8LinesToSet(kUnreadable, lines, false);
+    ReadUTF8LinesToSet("bad", lines, false);
     ReadUTF8LinesToSet(nullptr, lines, false);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(log.TakeText(), " ERROR|DBG;DSK|fread failed\n ERROR|DBG;DSK|fgets failed\n");
@@ -130,6 +145,111 @@ TEST(InputFileStream, ReadsASetOfLines) {
     ReadUTF8LinesToSet("f", lowered, true);
     EXPECT_EQ(asWritten, (std::set<std::wstring>{L"One", L"one", L"\uFEFFtwo", L"caf\u00E9", L"Last"}));
     EXPECT_EQ(lowered, (std::set<std::wstring>{L"one", L"\uFEFFtwo", L"caf\u00E9", L"last"}));
+}
+
+TEST(InputFileStream, EndsWhereTheFileEndedAtItsOpen) {
+    LogCapture log;
+    const auto append = [](const char* bytes) { std::ofstream("f", std::ios::app) << bytes; };
+    WriteFile("f", "abc\ndef");
+    InputFileStream lines("f");
+    append("ghi\n");
+    std::string first, second, third = "?";
+    lines >> first >> second;
+    EXPECT_TRUE(lines.Eof());
+    EXPECT_FALSE(lines.ReadLine(third) && !third.empty());
+    EXPECT_EQ(first + "|" + second + "|" + third, "abc\n|def|");
+
+    WriteFile("f", "abc");
+    InputFileStream blocks("f");
+    append("def");
+    char block[5] = {};
+    blocks.Read(block, 4);
+    EXPECT_STREQ(block, "abc");
+    EXPECT_TRUE(blocks.Failed() && blocks.Eof());
+    EXPECT_EQ(log.TakeText(), "") << "Running into the end is no error";
+}
+
+/// A forked process that appends whole copies of `line` to the file, 64 KiB at a time and faster than a
+/// reader of lines can follow, for three seconds or until this object is gone.
+class Appender {
+public:
+    Appender(const std::string& path, const std::string& line) {
+        std::string block;
+        while (block.size() + line.size() <= 65'536)
+            block += line;
+        const auto before = std::filesystem::file_size(path);
+        std::fflush(nullptr);
+        mId = fork();
+        if (mId == 0) {
+            const Platform::UniqueDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+            const timespec pause{0, 2'000'000};
+            for (int i = 0; file && i < 1'500; ++i) {
+                if (!Platform::WriteAll(file.Get(), block))
+                    _exit(1);
+                nanosleep(&pause, nullptr);
+            }
+            _exit(0);
+        }
+        EXPECT_TRUE(Eventually([&] { return std::filesystem::file_size(path) > before; }));
+    }
+    ~Appender() {
+        kill(mId, SIGKILL);
+        waitpid(mId, nullptr, 0);
+    }
+
+    bool IsAppending() const { return waitpid(mId, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t mId = -1;
+};
+
+std::set<std::string> LinesOf(std::string_view text) {
+    std::set<std::string> lines;
+    for (const auto line : std::views::split(text, '\n'))
+        if (!line.empty())
+            lines.emplace(line.begin(), line.end());
+    return lines;
+}
+
+TEST(WholeFileReads, EndWhereTheFileEndedAtTheOpenWhileAnotherProcessAppends) {
+    using Reader = std::function<std::set<std::string>(const char* path)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"set of lines",
+         [](const char* path) {
+             std::set<std::wstring> wide;
+             ReadUTF8LinesToSet(path, wide, false);
+             std::set<std::string> lines;
+             for (const std::wstring& line : wide)
+                 lines.emplace(line.begin(), line.end());
+             return lines;
+         }},
+        {"stream",
+         [](const char* path) {
+             std::string text;
+             InputFileStream stream(path);
+             for (std::string line; !stream.Eof() && stream.ReadLine(line);)
+                 text += line;
+             return LinesOf(text);
+         }},
+        {"whole",
+         [](const char* path) {
+             std::vector<uint8> bytes;
+             EXPECT_TRUE(ReadWholeFile(path, bytes));
+             return LinesOf(std::string(bytes.begin(), bytes.end()));
+         }},
+        {"data", [](const char* path) { return LinesOf(ContentOf(Open(path, "rb")).value_or("")); }},
+    };
+    std::string initial;
+    for (int i = 0; i < 2'000; ++i)
+        initial += "line " + std::to_string(i) + "\n";
+    for (const auto& [name, read] : readers) {
+        WriteFile("growing", initial);
+        const Appender appender("growing", "+\n");
+        std::set<std::string> lines = read("growing");
+        EXPECT_TRUE(appender.IsAppending()) << name << " read on until the other process had finished";
+        lines.erase("+");
+        EXPECT_EQ(lines, LinesOf(initial)) << name;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ZorvText/Strings/CaseFolding.h"
 #include "ZorvText/Strings/TextConversion.h"
 
+#include <algorithm>
+
 namespace Zorv::File {
 namespace {
 
@@ -28,16 +30,35 @@ void InputFileStream::Open(const char* name, std::ios_base::openmode mode) {
         return Fail("InputFileStream only supports input mode\n");
     mFile.reset(OpenUnchecked(name, mode & std::ios_base::binary ? "rb" : "r"));
     if (!mFile)
-        Fail(StringPrintf("Failed to open \"%s\"\n", name).c_str());
+        return Fail(StringPrintf("Failed to open \"%s\"\n", name).c_str());
+    mEnd = mFile->GetSize();
+}
+
+bool InputFileStream::Eof() const {
+    return !mFile || mFile->Eof() || mFile->Tell() >= static_cast<int64>(mEnd);
+}
+
+uint32 InputFileStream::Left() const {
+    return mEnd - static_cast<uint32>(mFile->Tell());
 }
 
 void InputFileStream::Read(void* buffer, uint32 size) {
-    if (size > 0 && !Eof() && mFile->Read(buffer, size, 1) != 1)
+    if (size == 0 || Eof())
+        return;
+    if (const uint32 left = Left(); size > left) {
+        // In part, as it would come from a file that ended there.
+        mFile->Read(buffer, 1, left);
+        return Fail("fread failed\n");
+    }
+    if (mFile->Read(buffer, size, 1) != 1)
         Fail("fread failed\n");
 }
 
 void InputFileStream::ReadLine(char* buffer, int size) {
-    if (!Eof() && mFile->Gets(buffer, size) != buffer)
+    if (Eof())
+        return;
+    const int room = static_cast<int>(std::min<int64>(size, int64{Left()} + 1));
+    if (mFile->Gets(buffer, room) != buffer)
         Fail("fgets failed\n");
 }
 
@@ -66,7 +87,7 @@ void InputFileStream::ReadInt(int& value) {
 
 void InputFileStream::Fail(const char* message) {
     mFailed = true;
-    if (!mFile || !mFile->Eof())
+    if (!mFile || !Eof())
         Log(kLogError, kLogGroupDBG | kLogGroupDSK, "%s", message);
 }
 

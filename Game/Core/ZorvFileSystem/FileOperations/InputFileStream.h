@@ -11,6 +11,8 @@ namespace Zorv::File {
 
 /// Reads a provider's file by lines or in blocks, on one thread at a time. Failures are logged, except that
 /// of running into the end. Without a file, reading does nothing and leaves the outputs as they were.
+/// The end is where the file ended when it was opened, or where it ends now if that comes first: what
+/// another process appends meanwhile is not read.
 class InputFileStream {
 public:
     /// Opens unless `name` is null.
@@ -23,7 +25,7 @@ public:
     /// Whether anything has failed since the last Open began.
     bool Failed() const { return mFailed; }
     /// Also true without a file.
-    bool Eof() const { return !mFile || mFile->Eof(); }
+    bool Eof() const;
 
     /// Fails unless all `size` bytes come. Does nothing once Eof is true.
     void Read(void* buffer, uint32 size);
@@ -40,8 +42,11 @@ public:
 
 private:
     void Fail(const char* message);
+    /// The bytes before the end. Not for a stream at its end.
+    uint32 Left() const;
 
     std::unique_ptr<IFile> mFile;
+    uint32 mEnd = 0; ///< The file's size at the open.
     bool mFailed = false;
 };
 
