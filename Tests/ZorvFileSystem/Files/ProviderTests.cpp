@@ -9,6 +9,7 @@
 #include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
 #include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/DesignPatterns/Singleton.h"
+#include "ZorvStandard/SystemHooks/StringFunctions.h"
 
 #include <filesystem>
 
@@ -132,29 +133,48 @@ TEST(LooseFiles, ReadAndWriteAsStdioDoes) {
     Close(file);
     EXPECT_EQ(ReadFile("dir/f.txt"), "one\r\ntwo\nend");
 
-    for (const char* mode : {"rb", "r+b", "wb", "w+b", "ab", "a+b"}) {
-        const auto reference = [mode] {
-            FILE* stream = std::fopen("g", mode);
+    // Each mode on a file that exists and on one that does not: where the stream starts, what a read from
+    // the start finds after one byte is written, and what the file holds then, with which permissions.
+    const mode_t savedMask = umask(027);
+    for (const char* mode :
+         {"rb", "r+b", "rb+", "wb", "w+b", "wb+", "ab", "a+b", "ab+", "wx", "wb+x", "ax", "a+x"}) {
+        const auto reference = [mode](const char* path) -> std::string {
+            FILE* stream = std::fopen(path, mode);
+            if (!stream)
+                return "refused";
             const long start = std::ftell(stream);
             std::fputc('!', stream);
+            std::fseek(stream, 0, SEEK_SET);
+            char read[16] = {};
+            std::fread(read, 1, sizeof read - 1, stream);
             std::fclose(stream);
-            return start;
+            return std::to_string(start) + " " + read;
         };
-        const auto ours = [mode] {
-            const std::unique_ptr<IFile> file(OpenUnchecked("g", mode));
+        const auto ours = [mode](const char* path) -> std::string {
+            const std::unique_ptr<IFile> file(OpenUnchecked(path, mode));
+            if (!file)
+                return "refused";
             const int32 start = Tell(file.get());
             file->Write("!", 1, 1);
-            return start;
+            Seek(file.get(), 0, SEEK_SET);
+            char read[16] = {};
+            file->Read(read, 1, sizeof read - 1);
+            return std::to_string(start) + " " + read;
         };
-        // Where the stream starts, and what the file holds after one byte is written.
         const auto outcome = [](const auto& run) {
-            WriteFile("g", "12345");
-            const long start = run();
-            return std::to_string(start) + " " + ReadFile("g");
+            WriteFile("old", "12345");
+            std::filesystem::remove("new");
+            std::string result = run("old");
+            result += ", holding " + ReadFile("old") + "; " + run("new");
+            if (std::filesystem::exists("new"))
+                result += ", holding " + ReadFile("new") + StringPrintf(" as %03o", PermissionsOf("new"));
+            return result;
         };
         const std::string expected = outcome(reference);
         EXPECT_EQ(outcome(ours), expected) << mode;
     }
+    umask(savedMask);
+    std::filesystem::remove("new");
 
     EXPECT_EQ(Open("dir", "r"), nullptr);
     EXPECT_EQ(Open("new", "w"), nullptr) << "A missing file grants no access";
