@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -184,40 +185,50 @@ void ExpectFifosAndDevicesRefused(std::span<const PathCall> calls) {
 void ExpectNoWaitWhileAFifoSwapsIn(const PathCall& call, const std::string& path, const std::string& content,
                                    int maxCalls) {
     const std::string other = path + "~";
-    WriteFile(path, content);
-    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+    // Half of the time with a peer of each kind waiting at the FIFO, which no call may let go.
+    for (const FifoPeer::End end : {FifoPeer::End::Reader, FifoPeer::End::Writer}) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(other);
+        WriteFile(path, content);
+        FifoPeer peer(other, end);
 
-    std::atomic<bool> stopped = false, released = false;
-    std::atomic<Clock::rep> callStart = 0; ///< 0 between calls.
-    std::vector<Platform::UniqueDescriptor> kept;
-    std::thread swapper([&] {
-        while (!stopped && !released) {
-            renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
-            const Clock::rep start = callStart;
-            if (start == 0 || Clock::now() - Clock::time_point(Clock::duration(start)) < kFifoPatience)
-                continue;
-            // The call waits on the FIFO. A writer that it can meet, and that closes at once, ends a read;
-            // a reader that stays takes a write.
-            released = true;
-            for (const std::string& name : {path, other}) {
-                kept.emplace_back(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-                const Platform::UniqueDescriptor writer(
-                    open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        std::atomic<bool> stopped = false, released = false;
+        std::atomic<Clock::rep> callStart = 0; ///< 0 between calls.
+        std::vector<Platform::UniqueDescriptor> kept;
+        std::thread swapper([&] {
+            while (!stopped && !released) {
+                renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+                const Clock::rep start = callStart;
+                if (start == 0 || Clock::now() - Clock::time_point(Clock::duration(start)) < kFifoPatience)
+                    continue;
+                // The call waits on the FIFO. A writer that it can meet, and that closes at once, ends a
+                // read; a reader that stays takes a write.
+                released = true;
+                for (const std::string& name : {path, other}) {
+                    kept.emplace_back(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                    const Platform::UniqueDescriptor writer(
+                        open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+                }
             }
+        });
+        int calls = 0;
+        int served = 0;
+        for (const auto end = Clock::now() + milliseconds(500);
+             calls < maxCalls / 2 && Clock::now() < end && !released; ++calls) {
+            callStart = Clock::now().time_since_epoch().count();
+            served += call.call(path.c_str());
+            callStart = 0;
         }
-    });
-    int calls = 0;
-    int served = 0;
-    for (const auto end = Clock::now() + std::chrono::seconds(1);
-         calls < maxCalls && Clock::now() < end && !released; ++calls) {
-        callStart = Clock::now().time_since_epoch().count();
-        served += call.call(path.c_str());
-        callStart = 0;
+        stopped = true;
+        swapper.join();
+        EXPECT_FALSE(released) << call.name << " waited on the FIFO at call " << calls;
+        EXPECT_GT(served, 0) << call.name << " never served the file in " << calls << " calls";
+        struct stat status {};
+        if (lstat(other.c_str(), &status) == 0 && !S_ISFIFO(status.st_mode))
+            renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+        EXPECT_TRUE(peer.IsWaiting()) << call.name << " let the peer go, in " << calls << " calls";
+        EXPECT_TRUE(peer.Meet()) << call.name;
     }
-    stopped = true;
-    swapper.join();
-    EXPECT_FALSE(released) << call.name << " waited on the FIFO at call " << calls;
-    EXPECT_GT(served, 0) << call.name << " never served the file in " << calls << " calls";
 }
 
 } // namespace Zorv::Testing

@@ -60,7 +60,8 @@ void ExpectFifosAndDevicesRefused(std::span<const PathCall> calls);
 
 /// Makes a FIFO and a regular file holding `content` swap places between `path` and a second name, over
 /// and over, while the call runs on `path` up to `maxCalls` times or for a second. It may refuse the FIFO,
-/// but it must never wait on it, and it must serve the file now and then.
+/// but it must never wait on it, nor let go a peer that waits at its other end (a reader for half of the
+/// calls, then a writer), and it must serve the file now and then.
 void ExpectNoWaitWhileAFifoSwapsIn(const PathCall& call, const std::string& path, const std::string& content,
                                    int maxCalls = 20'000);
 
