@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <ranges>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -205,9 +204,11 @@ private:
 
 std::set<std::string> LinesOf(std::string_view text) {
     std::set<std::string> lines;
-    for (const auto line : std::views::split(text, '\n'))
-        if (!line.empty())
-            lines.emplace(line.begin(), line.end());
+    for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        if (end > start)
+            lines.emplace(text.substr(start, end - start));
+    }
     return lines;
 }
 
