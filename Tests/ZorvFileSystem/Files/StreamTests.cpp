@@ -6,11 +6,13 @@
 #include "ZorvFileSystem/FileOperations/StdioFile.h"
 #include "ZorvPlatform/Descriptor.h"
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,28 +170,39 @@ TEST(InputFileStream, EndsWhereTheFileEndedAtItsOpen) {
     EXPECT_EQ(log.TakeText(), "") << "Running into the end is no error";
 }
 
-/// A forked process that appends whole copies of `line` to the file, 64 KiB at a time and faster than a
-/// reader of lines can follow, for three seconds or until this object is gone.
+/// A forked process that waits for the file to be opened, and then appends whole copies of `line` to it,
+/// 64 KiB at a time and faster than a reader of lines can follow, for two seconds or until this object is
+/// gone.
 class Appender {
 public:
     Appender(const std::string& path, const std::string& line) {
         std::string block;
         while (block.size() + line.size() <= 65'536)
             block += line;
-        const auto before = std::filesystem::file_size(path);
+        int ready[2];
+        EXPECT_EQ(pipe2(ready, O_CLOEXEC), 0);
         std::fflush(nullptr);
         mId = fork();
         if (mId == 0) {
+            alarm(20);
             const Platform::UniqueDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-            const timespec pause{0, 2'000'000};
-            for (int i = 0; file && i < 1'500; ++i) {
+            const Platform::UniqueDescriptor opens(inotify_init1(IN_CLOEXEC));
+            char event[sizeof(inotify_event) + NAME_MAX + 1];
+            if (!file || !opens || inotify_add_watch(opens.Get(), path.c_str(), IN_OPEN) < 0 ||
+                write(ready[1], "!", 1) != 1 || read(opens.Get(), event, sizeof event) <= 0)
+                _exit(1);
+            const timespec pause{0, 1'000'000};
+            for (int i = 0; i < 2'000; ++i) {
                 if (!Platform::WriteAll(file.Get(), block))
                     _exit(1);
                 nanosleep(&pause, nullptr);
             }
             _exit(0);
         }
-        EXPECT_TRUE(Eventually([&] { return std::filesystem::file_size(path) > before; }));
+        close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
     }
     ~Appender() {
         kill(mId, SIGKILL);

@@ -17,6 +17,8 @@ public:
         : mStream(std::move(stream)), mName(name), mSize(size) {
         // The C library ignores the size unless it is given the buffer too.
         std::setvbuf(mStream.get(), mStreamBuffer.data(), _IOFBF, mStreamBuffer.size());
+        // Once the C library has seen the position by a seek, Tell asks the system no more.
+        std_fseek(mStream.get(), 0, SEEK_CUR);
     }
 
     const char* GetName() const override { return mName.c_str(); }
