@@ -85,18 +85,31 @@ TEST(Files, DeletingSparesSpecialFilesAndLinkTargets) {
     EXPECT_TRUE(ForceDeletePath("dir/file") && DeletePath("dir"));
     EXPECT_FALSE(fs::exists("dir"));
 
-    // A trailing slash names the link all the same.
-    WriteFile("locked/kept", "kept");
-    chmod("locked", 0555);
-    for (const char* path : {"dirlink", "dirlink/", "dirlink//"}) {
-        fs::create_directory_symlink("locked", "dirlink");
+    // A trailing slash or "." names the link all the same.
+    WriteFile("inner/locked/kept", "kept");
+    chmod("inner/locked", 0555);
+    for (const char* path : {"dirlink", "dirlink/", "dirlink//", "dirlink/.", "dirlink/./", "dirlink/./."}) {
+        fs::create_directory_symlink("inner/locked", "dirlink");
         EXPECT_TRUE(ForceDeletePath(path)) << path;
         EXPECT_FALSE(fs::is_symlink("dirlink")) << path;
-        EXPECT_EQ(PermissionsOf("locked"), 0555u) << path;
-        EXPECT_EQ(ReadFile("locked/kept"), "kept") << path;
+        EXPECT_EQ(PermissionsOf("inner/locked"), 0555u) << path;
+        EXPECT_EQ(ReadFile("inner/locked/kept"), "kept") << path;
         fs::remove("dirlink");
     }
-    chmod("locked", 0755);
+    // "." or ".." at the end names no entry that could go, and nothing is widened on the way to that failure:
+    // not through a link, and not the directory itself.
+    fs::create_directory_symlink("inner/locked", "dirlink");
+    for (const char* path :
+         {"dirlink/..", "dirlink/../", "inner/locked/.", "inner/locked/./", "inner/locked/..", "inner/."}) {
+        chmod("inner/locked", 0555);
+        chmod("inner", 0555);
+        EXPECT_FALSE(ForceDeletePath(path)) << path;
+        EXPECT_TRUE(fs::is_symlink("dirlink")) << path;
+        EXPECT_EQ(PermissionsOf("inner/locked"), 0555u) << path;
+        EXPECT_EQ(PermissionsOf("inner"), 0555u) << path;
+    }
+    chmod("inner", 0755);
+    chmod("inner/locked", 0755);
 }
 
 TEST(Files, CopyKeepsDataModeAndTime) {

@@ -71,13 +71,22 @@ bool IsSameFile(const struct stat& status, const char* path) {
     return stat(path, &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
 }
 
-/// The path less the slashes at its end, with which the system would take a link for the directory that
-/// it leads to. Null for null; a path that does not fit `buffer` is returned as it is.
-const char* WithoutTrailingSlashes(const char* path, char (&buffer)[PATH_MAX]) {
+/// The path less what only repeats the name before it: slashes at its end, and "." after a slash. With them,
+/// the system would take a link for the directory that it leads to. Null for null; a path that does not fit
+/// `buffer` is returned as it is.
+const char* WithoutTrailingSlashesAndDots(const char* path, char (&buffer)[PATH_MAX]) {
     const std::string_view whole = OrEmpty(path);
-    const std::size_t length = whole.find_last_not_of('/') + 1;
-    if (!path || length == 0 || length == whole.size() ||
-        !CopyWhole(buffer, PATH_MAX, whole.substr(0, length)))
+    std::string_view name = whole;
+    while (true) {
+        const std::size_t length = name.find_last_not_of('/') + 1;
+        if (length == 0)
+            break;
+        name = name.substr(0, length);
+        if (name.size() < 2 || !name.ends_with("/."))
+            break;
+        name.remove_suffix(1);
+    }
+    if (!path || name.empty() || name.size() == whole.size() || !CopyWhole(buffer, PATH_MAX, name))
         return path;
     return buffer;
 }
@@ -253,17 +262,36 @@ bool MakeWritable(const char* path) {
     return IsFileOrDirectory(path) && AddPermissions(path, kReadWritePermissions);
 }
 
+bool EndsInDotOrDotDot(std::string_view path) {
+    path.remove_suffix(path.size() - (path.find_last_not_of('/') + 1));
+    const std::string_view last = path.substr(path.find_last_of('/') + 1);
+    return last == "." || last == "..";
+}
+
 bool DeletePath(const char* path) {
     return !IsFileOrDirectory(path) || std::remove(path) == 0;
 }
 
 bool ForceDeletePath(const char* path) {
-    char name[PATH_MAX];
-    const char* link = WithoutTrailingSlashes(path, name);
+    char buffer[PATH_MAX];
+    const char* name = WithoutTrailingSlashesAndDots(path, buffer);
     struct stat status {};
-    if (link && lstat(link, &status) == 0 && S_ISLNK(status.st_mode))
-        return unlink(link) == 0;
-    return !IsFileOrDirectory(path) || (MakeWritable(path) && DeletePath(path));
+    if (name && lstat(name, &status) == 0 && S_ISLNK(status.st_mode))
+        return unlink(name) == 0;
+    if (!IsFileOrDirectory(path))
+        return true;
+    // What "." or ".." ends in has no name of its own here and cannot be removed, and making it writable
+    // first would widen whatever the path leads to, maybe through a link.
+    if (EndsInDotOrDotDot(path))
+        return false;
+    // The name itself, never what a link put there meanwhile leads to, is made writable.
+    if (lstat(name, &status) != 0 || !(status.st_mode & (S_IFDIR | S_IFREG)))
+        return false;
+    const mode_t permissions = status.st_mode & ~S_IFMT;
+    if ((permissions & kReadWritePermissions) != kReadWritePermissions &&
+        fchmodat(AT_FDCWD, name, permissions | kReadWritePermissions, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return DeletePath(path);
 }
 
 bool std_copyfile(const char* src, const char* dest, bool failIfExists) {

@@ -54,10 +54,14 @@ bool AddPermissions(const char* path, mode_t bits);
 /// Adds the permissions 0666 to a file or directory.
 bool MakeWritable(const char* path);
 
+/// Whether the last part of the path, less the slashes at its end, is "." or "..": such a path names no
+/// entry of its own that could be removed.
+bool EndsInDotOrDotDot(std::string_view path);
 /// Removes a file or an empty directory. True, doing nothing, for what is neither or does not exist.
 bool DeletePath(const char* path);
-/// MakeWritable, then DeletePath. A symbolic link is removed and its target left alone, also when the path
-/// ends with a slash.
+/// MakeWritable, then DeletePath, but nothing is widened through a symbolic link: a link is removed and its
+/// target left alone, also when slashes or "/." follow its name. Any other path that ends in "." or ".."
+/// names nothing that could be removed: false, and nothing changes.
 bool ForceDeletePath(const char* path);
 
 /// Copies a regular file with its permissions, times and attributes to `dest`, or into it when that is a
