@@ -2,8 +2,18 @@
 #include "ZorvFileSystem/FileOperations/FileUtilities.h"
 #include "ZorvFileSystem/FileProvision/Iterators/FileIterator.h"
 #include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
+#include "ZorvPlatform/Descriptor.h"
 
 #include <filesystem>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Zorv::File {
 namespace {
@@ -140,18 +150,166 @@ TEST(DeleteDirectoryTree, RemovesAllInsideAndNothingOutside) {
 TEST(DeleteDirectoryTree, LeavesEveryDirectoryWhenAFileWillNotGo) {
     InChildProcess([] {
         DropPrivileges();
-        // A directory whose files cannot be deleted, and one that cannot even be read, among others that are
-        // removed before or after it.
-        for (const int mode : {0555, 0}) {
-            WriteFiles({"t/a/f", "t/m/f", "t/stuck/f", "t/y/f", "t/z/f"});
-            std_chmod("t/stuck", mode);
-            EXPECT_FALSE(DeleteDirectoryTree("t")) << mode;
-            std_chmod("t/stuck", 0755);
-            EXPECT_THAT(Walk("t", "*", 0), UnorderedElementsAre("a/", "m/", "stuck/", "stuck/f", "y/", "z/"))
-                << mode;
-            EXPECT_TRUE(DeleteDirectoryTree("t"));
+        // A directory whose files cannot be deleted, one that cannot even be read, and an empty one that
+        // cannot be read, among others that go. It is tried where the listing gives it first, and where it
+        // gives it last, since file systems list in different orders.
+        for (const auto& [mode, hasFile] : {std::pair(0555, true), {0, true}, {0, false}}) {
+            for (const bool first : {true, false}) {
+                WriteFiles({"t/0/f", "t/1/f", "t/2/f", "t/3/f", "t/4/f"});
+                Names listed;
+                for (const auto& entry : fs::directory_iterator("t"))
+                    listed.push_back(entry.path().filename());
+                const std::string stuck = first ? listed.front() : listed.back();
+                if (!hasFile)
+                    fs::remove("t/" + stuck + "/f");
+                std_chmod(("t/" + stuck).c_str(), mode);
+                const std::string row = std::to_string(mode) + (hasFile ? " " : " empty ") + stuck;
+
+                EXPECT_FALSE(DeleteDirectoryTree("t")) << row;
+                std_chmod(("t/" + stuck).c_str(), 0755);
+                Names left;
+                for (const std::string& name : listed)
+                    left.push_back(name + "/");
+                if (hasFile)
+                    left.push_back(stuck + "/f");
+                EXPECT_THAT(Walk("t", "*", 0), UnorderedElementsAreArray(left)) << row;
+                EXPECT_TRUE(DeleteDirectoryTree("t")) << row;
+            }
         }
     });
+}
+
+/// Makes `root` with a chain of `depth` directories below it, and a file in every hundredth, never naming
+/// more than one level at a time, since the whole path is far longer than the system takes.
+void MakeDeepTree(const char* root, int depth) {
+    ASSERT_EQ(mkdir(root, 0755), 0);
+    Platform::UniqueDescriptor level(open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < depth; ++i) {
+        if (i % 100 == 99) {
+            ASSERT_TRUE(
+                Platform::UniqueDescriptor(openat(level.Get(), "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644)));
+        }
+        ASSERT_EQ(mkdirat(level.Get(), "d", 0755), 0);
+        level = Platform::UniqueDescriptor(openat(level.Get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(level);
+    }
+}
+
+TEST(DeleteDirectoryTree, DeletesATreeOfAnyDepthWithFewDescriptorsAndALittleStack) {
+    InChildProcess([] {
+        constexpr rlimit kFewDescriptors = {64, 64};
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &kFewDescriptors), 0);
+        WriteFile("beside/keep");
+        for (const int depth : {100, 8'000}) {
+            MakeDeepTree("t", depth);
+            // The walk runs on a thread with a small stack of its own.
+            pthread_attr_t attributes;
+            pthread_attr_init(&attributes);
+            pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+            pthread_t thread;
+            bool deleted = false;
+            const auto run = [](void* result) -> void* {
+                *static_cast<bool*>(result) = DeleteDirectoryTree("t");
+                return nullptr;
+            };
+            ASSERT_EQ(pthread_create(&thread, &attributes, run, &deleted), 0);
+            pthread_join(thread, nullptr);
+            pthread_attr_destroy(&attributes);
+            EXPECT_TRUE(deleted) << depth;
+            EXPECT_FALSE(fs::exists("t")) << depth;
+        }
+        EXPECT_TRUE(fs::exists("beside/keep"));
+    });
+}
+
+/// Makes `root` with three levels of seven directories below it, and a file in each of the last level.
+void MakeWideTree(const std::string& root) {
+    const std::string names = "abcdefg";
+    for (const char a : names)
+        for (const char b : names)
+            for (const char c : names)
+                WriteFile(root + "/" + a + "/" + b + "/" + c + "/f");
+}
+
+TEST(DeleteDirectoryTree, TwoDeletersAtOnceBothRemoveTheWholeTree) {
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        MakeWideTree("t");
+        int gate[2];
+        ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
+        pid_t deleters[2];
+        for (pid_t& deleter : deleters) {
+            deleter = fork();
+            ASSERT_NE(deleter, -1);
+            if (deleter == 0) {
+                // Both start when the gate closes.
+                close(gate[1]);
+                char ignored;
+                _exit(read(gate[0], &ignored, 1) == 0 && DeleteDirectoryTree("t") ? 0 : 1);
+            }
+        }
+        close(gate[0]);
+        close(gate[1]);
+        for (const pid_t deleter : deleters) {
+            int status = -1;
+            ASSERT_EQ(waitpid(deleter, &status, 0), deleter);
+            EXPECT_EQ(status, 0) << "round " << round;
+        }
+        EXPECT_FALSE(fs::exists("t")) << "round " << round;
+        fs::remove_all("t");
+    }
+}
+
+TEST(DeleteDirectoryTree, NeverLeavesTheTreeForADirectoryMovedOrALinkPutInItsPlace) {
+    // Another process waits until the walk deletes something in the watched directories, and then either
+    // puts a link to outside in the place of a directory that the walk has listed but not yet entered, or
+    // moves the directory that the walk is in to outside. Outside holds directories of the same names as
+    // those in the tree: a walk that followed the link, or came back up the wrong way, would go on in them.
+    // The names change each round, so that the listing, in whatever order it comes, puts the directory that
+    // is acted on among the others.
+    enum class Act { LinkInPlace, MoveAway };
+    constexpr int kRounds = 8;
+    for (const Act act : {Act::LinkInPlace, Act::MoveAway}) {
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string name = "x" + std::to_string(round);
+            Names decoys;
+            for (int i = 0; i < 8; ++i) {
+                decoys.push_back("d" + std::to_string(i));
+                if (i == 4)
+                    WriteFile("t/a/" + name + "/f");
+                for (int file = 0; file < 40; ++file)
+                    WriteFile("t/a/" + decoys.back() + "/" + std::to_string(file));
+                WriteFile("outside/" + decoys.back() + "/keep");
+            }
+            for (int file = 0; file < 40; ++file)
+                WriteFile("t/a/" + name + "/" + std::to_string(file));
+
+            const Platform::UniqueDescriptor changes(inotify_init1(IN_CLOEXEC));
+            for (const std::string& watched : act == Act::MoveAway ? Names{name} : decoys)
+                ASSERT_GE(inotify_add_watch(changes.Get(), ("t/a/" + watched).c_str(), IN_DELETE), 0);
+            const pid_t other = fork();
+            ASSERT_NE(other, -1);
+            if (other == 0) {
+                pollfd ready{.fd = changes.Get(), .events = POLLIN, .revents = 0};
+                if (poll(&ready, 1, kPatienceMs) != 1)
+                    _exit(1);
+                const std::string inTree = "t/a/" + name;
+                const bool done = rename(inTree.c_str(), ("outside/" + name).c_str()) == 0 &&
+                                  (act == Act::MoveAway || symlink("../../outside", inTree.c_str()) == 0);
+                _exit(done ? 0 : 1);
+            }
+            DeleteDirectoryTree("t");
+            int status = -1;
+            ASSERT_EQ(waitpid(other, &status, 0), other);
+            const std::string row =
+                std::to_string(static_cast<int>(act)) + " in round " + std::to_string(round);
+            EXPECT_EQ(status, 0) << row;
+            for (const std::string& decoy : decoys)
+                EXPECT_TRUE(fs::exists("outside/" + decoy + "/keep")) << decoy << ", " << row;
+            fs::remove_all("t");
+            fs::remove_all("outside");
+        }
+    }
 }
 
 } // namespace

@@ -12,9 +12,10 @@ void ListMatchingFiles(const std::string& pattern, std::vector<std::string>& out
 /// The same, and then the compiled config caches: the pattern with "bin" appended.
 void ListMatchingFilesAndCompiled(const std::string& pattern, std::vector<std::string>& out);
 
-/// Removes a directory on disk with all that is in it. A symbolic link, also as `path`, is removed and never
-/// followed. When a file will not go, or a directory cannot be read, the other files still do, but every
-/// directory stays. True, doing nothing, for what is not a directory.
+/// Removes a directory on disk with all that is in it, however deep. A symbolic link, also as `path`, is
+/// removed and never followed. When a file will not go, or a directory cannot be read, the other files still
+/// do, but every directory stays. What another process removes meanwhile counts as removed, so two can delete
+/// one tree at once. True, doing nothing, for what is not a directory.
 bool DeleteDirectoryTree(const char* path);
 
 /// Reads from the disk, past the providers.
