@@ -11,7 +11,10 @@
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +148,50 @@ TEST(DeleteDirectoryTree, RemovesAllInsideAndNothingOutside) {
     EXPECT_THAT(Walk("", "*", 0),
                 UnorderedElementsAre("t-sibling/", "t-sibling/keep", "outside/", "outside/keep"));
     EXPECT_EQ(PermissionsOf("outside/keep"), 0400u);
+}
+
+TEST(DeleteDirectoryTree, LeavesWhatIsNotADirectory) {
+    WriteFile("file", "kept");
+    mkfifo("fifo", 0600);
+    const Platform::UniqueDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = "socket"};
+    ASSERT_EQ(bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Links first, while what they lead to is still there.
+    Names kinds = {"file-link", "socket-link", "dangling", "file", "fifo", "socket"};
+    fs::create_symlink("file", "file-link");
+    fs::create_symlink("socket", "socket-link");
+    fs::create_symlink("nowhere", "dangling");
+    // Made as nodes only: nothing here opens a device.
+    const bool devices = mknod("char-device", S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+                         mknod("block-device", S_IFBLK | 0600, makedev(7, 0)) == 0;
+    if (devices)
+        kinds.insert(kinds.end(), {"char-device", "block-device"});
+
+    for (const std::string& kind : kinds) {
+        struct stat before {};
+        ASSERT_EQ(lstat(kind.c_str(), &before), 0) << kind;
+        EXPECT_TRUE(DeleteDirectoryTree(kind.c_str())) << kind;
+        struct stat after {};
+        EXPECT_EQ(lstat(kind.c_str(), &after), 0) << kind;
+        EXPECT_EQ(after.st_ino, before.st_ino) << kind;
+    }
+    EXPECT_EQ(ReadFile("file"), "kept");
+    if (!devices)
+        GTEST_SKIP() << "Devices were not tried: only root may make their nodes";
+}
+
+TEST(DeleteDirectoryTree, RefusesAPathThatEndsInDotOrDotDot) {
+    const std::string scratch = fs::current_path();
+    // Run from inside the tree, so that "." and ".." name directories of this test alone.
+    for (const char* path :
+         {".", "./", ".//", "././", "sub/..", "sub/../", "sub/./..", "..", "../", "../t/."}) {
+        WriteFiles({"top/keep", "top/t/f", "top/t/sub/g"});
+        fs::current_path("top/t");
+        EXPECT_FALSE(DeleteDirectoryTree(path)) << path;
+        fs::current_path(scratch);
+        EXPECT_THAT(Walk("top", "*", 0), UnorderedElementsAre("keep", "t/", "t/f", "t/sub/", "t/sub/g"))
+            << path;
+    }
 }
 
 TEST(DeleteDirectoryTree, LeavesEveryDirectoryWhenAFileWillNotGo) {

@@ -145,13 +145,16 @@ void ListMatchingFilesAndCompiled(const std::string& pattern, std::vector<std::s
 }
 
 bool DeleteDirectoryTree(const char* path) {
-    if (!IsDirectory(path))
+    struct stat status {};
+    if (!path || stat(path, &status) != 0 || !S_ISDIR(status.st_mode))
         return true;
+    // Removing "." or ".." would empty the directory and then fail on the name.
+    if (EndsInDotOrDotDot(path))
+        return false;
     // With a slash after its name, the system would follow a link.
     std::string root = path;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    struct stat status {};
     if (lstat(root.c_str(), &status) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(status.st_mode))
