@@ -17,8 +17,11 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -266,6 +269,36 @@ TEST(ConfigWriter, AfterWritersKilledAtAnyMomentTheNextWriteLeavesNoTemporaryFil
     EXPECT_EQ(CountEntries("cfg"), 1);
 }
 
+TEST(ConfigWriter, WritersInOneFolderNeverFailForEachOthersSweeps) {
+    const std::string program = Testing::CopyProgram("ConfigWriter", "bin");
+    constexpr int kWriters = 8;
+    constexpr int kWrites = 300;
+    // More busy threads than cores, so that a writer is preempted at any step, as on a loaded machine.
+    std::vector<std::jthread> load(2 * std::max(1u, std::thread::hardware_concurrency()));
+    for (std::jthread& thread : load)
+        thread = std::jthread([](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+            }
+        });
+
+    std::vector<std::shared_ptr<Platform::ChildProcess>> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const std::string path = "cfg/" + std::to_string(writer) + ".cfg";
+        writers.push_back(Platform::ChildProcess::Spawn(
+            {program, {program, path, "w", std::to_string(kWrites)}, Platform::CurrentEnvironment(), ""}));
+        ASSERT_TRUE(writers.back());
+    }
+    int failed = 0;
+    for (const auto& writer : writers)
+        failed += writer->Wait(Platform::Deadline(10 * Testing::kPatienceMs)).value_or(1'000);
+    load.clear();
+    EXPECT_EQ(failed, 0);
+    for (int writer = 0; writer < kWriters; ++writer)
+        EXPECT_EQ(ReadFile("cfg/" + std::to_string(writer) + ".cfg"),
+                  "\r\n\r\n[S]\r\nk=w-" + std::to_string(kWrites - 1));
+    EXPECT_EQ(CountEntries("cfg"), kWriters);
+}
+
 std::set<std::string> NamesIn(const std::string& directory) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -274,23 +307,80 @@ std::set<std::string> NamesIn(const std::string& directory) {
 }
 
 TEST(ConfigWriter, RemovesOnlyTheTemporaryFilesThatNoWriterHolds) {
-    WriteFile("cfg/.zorv-1234-5.tmp", "abandoned");
-    for (const char* name : {".zorv-1-2.tmp.old", ".zorv-x-2.tmp", ".zorv--2.tmp", "a.zorv-1-3.tmp"})
-        WriteFile("cfg/"s + name, "another program's");
-    ASSERT_EQ(mkfifo("cfg/.zorv-1-4.tmp", 0600), 0);
-    std::filesystem::create_symlink("Other.cfg", "cfg/.zorv-1-5.tmp");
-    FileReplacement live;
-    ASSERT_TRUE(live.Begin("cfg/Other.cfg"));
-    std::set<std::string> expected = NamesIn("cfg");
+    // In a folder, and in the working directory by a bare name.
+    for (const std::string folder : {"cfg/", ""}) {
+        const std::string listed = folder.empty() ? "." : folder;
+        WriteFile(folder + ".zorv-1234-5.tmp", "abandoned");
+        for (const char* name :
+             {".zorv-1-2.tmp.old", ".zorv-x-2.tmp", ".zorv-123-abc.tmp", ".zorv--2.tmp", "a.zorv-1-3.tmp"})
+            WriteFile(folder + name, "another program's");
+        ASSERT_EQ(mkfifo((folder + ".zorv-1-4.tmp").c_str(), 0600), 0);
+        std::filesystem::create_symlink("Other.cfg", folder + ".zorv-1-5.tmp");
+        FileReplacement live;
+        ASSERT_TRUE(live.Begin((folder + "Other.cfg").c_str()));
+        std::set<std::string> expected = NamesIn(listed);
 
-    EXPECT_TRUE(Write("cfg/Game.cfg"));
-    expected.erase(".zorv-1234-5.tmp");
-    expected.insert("Game.cfg");
-    EXPECT_EQ(NamesIn("cfg"), expected);
+        EXPECT_TRUE(Write((folder + "Game.cfg").c_str()));
+        expected.erase(".zorv-1234-5.tmp");
+        expected.insert("Game.cfg");
+        EXPECT_EQ(NamesIn(listed), expected) << listed;
 
-    ASSERT_TRUE(Platform::WriteAll(live.GetDescriptor(), "live"));
-    EXPECT_TRUE(live.Commit());
-    EXPECT_EQ(ReadFile("cfg/Other.cfg"), "live");
+        ASSERT_TRUE(Platform::WriteAll(live.GetDescriptor(), "live"));
+        EXPECT_TRUE(live.Commit());
+        EXPECT_EQ(ReadFile(folder + "Other.cfg"), "live");
+    }
+}
+
+/// Makes the calling process's renames, and those of the children it forks later, wait until the returned
+/// descriptor lets them go on.
+Platform::UniqueDescriptor HoldRenames() {
+    sock_filter steps[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+    };
+    const sock_fprog filter = {std::size(steps), steps};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0)
+        return {};
+    return Platform::UniqueDescriptor(static_cast<int>(
+        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter)));
+}
+
+TEST(ConfigWriter, NoOtherProcessCanLockTheTemporaryFileBeforeItIsRenamed) {
+    WriteFile(kPath, kOld);
+    InChildProcess([] {
+        Platform::UniqueDescriptor renames = HoldRenames();
+        ASSERT_TRUE(renames);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            renames.Reset();
+            _exit(Write() ? 0 : 1);
+        }
+        seccomp_notif rename{};
+        ASSERT_EQ(ioctl(renames.Get(), SECCOMP_IOCTL_NOTIF_RECV, &rename), 0);
+        // The writer now waits in the rename that puts its file in place.
+        std::set<std::string> names = NamesIn(".");
+        names.erase(kPath);
+        ASSERT_EQ(names.size(), 1u);
+        const Platform::UniqueDescriptor temporary(open(names.begin()->c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(temporary);
+        EXPECT_EQ(flock(temporary.Get(), LOCK_EX | LOCK_NB), -1);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+
+        seccomp_notif_resp goOn{};
+        goOn.id = rename.id;
+        goOn.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ASSERT_EQ(ioctl(renames.Get(), SECCOMP_IOCTL_NOTIF_SEND, &goOn), 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(flock(temporary.Get(), LOCK_EX | LOCK_NB), 0);
+    });
+    EXPECT_EQ(ReadFile(kPath), kNew);
+    EXPECT_EQ(CountEntries("."), 1);
 }
 
 TEST(ConfigWriter, AnArchiveIsReadButNotWritten) {

@@ -55,6 +55,20 @@ bool Claim(int descriptor) {
     return flock(descriptor, LOCK_EX | LOCK_NB) == 0;
 }
 
+/// Whether `path` still names the file open at `descriptor`; else false with ENOENT when the name is gone or
+/// names another file. Once the writer holds its lock, no sweep can remove the name any more, but one may
+/// have done so before, and then another process may have made a file of that name.
+bool StillNamed(int descriptor, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(descriptor, &opened) != 0 || lstat(path.c_str(), &named) != 0)
+        return false;
+    if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        return true;
+    errno = ENOENT;
+    return false;
+}
+
 /// Removes the temporary files beside `target` that no writer holds, as a writer that was killed leaves them.
 /// It runs after the new file is in place, so it allocates nothing and cannot fail the write.
 void RemoveAbandonedTemporaries(const std::string& target) noexcept {
@@ -111,9 +125,14 @@ bool FileReplacement::Begin(const char* path, mode_t newFileMode) {
         if (!mFile && errno != EEXIST)
             return false;
         // Where the volume has no such locks, no sweep can take the file either.
-        if (mFile && (Claim(mFile.Get()) || errno != EWOULDBLOCK))
-            break;
-        // Else another writer's sweep took the new file for abandoned, before it was locked, and removes it.
+        if (mFile && (Claim(mFile.Get()) || errno != EWOULDBLOCK)) {
+            if (StillNamed(mFile.Get(), temporary))
+                break;
+            if (errno != ENOENT)
+                return false;
+        }
+        // Else another writer's sweep took the new file for abandoned before it was locked: it removes the
+        // name now, or has already, and the rename would find nothing.
     }
     mTemporaryPath = std::move(temporary);
 
@@ -130,8 +149,13 @@ bool FileReplacement::Commit() {
     // file has its final name.
     const Platform::UniqueDescriptor claim(fcntl(mFile.Get(), F_DUPFD_CLOEXEC, 0));
     if (!claim || fsync(mFile.Get()) != 0 || close(mFile.Release()) != 0 ||
-        rename(mTemporaryPath.c_str(), mTargetPath.c_str()) != 0)
+        rename(mTemporaryPath.c_str(), mTargetPath.c_str()) != 0) {
+        // Removed while still held: once the lock goes, a sweep may remove the name and another process that
+        // has the same id, in another namespace, may make a file of that name.
+        unlink(mTemporaryPath.c_str());
+        mTemporaryPath.clear();
         return false;
+    }
     mTemporaryPath.clear();
     RemoveAbandonedTemporaries(mTargetPath);
     return true;

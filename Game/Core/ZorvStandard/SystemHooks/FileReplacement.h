@@ -14,8 +14,9 @@ namespace Zorv {
 /// Destroying the object without a successful Commit leaves the old file and nothing else. A writer that is
 /// killed leaves its temporary file, ".zorv-<process id>-<serial>.tmp" beside the target, and the next
 /// successful Commit into that folder removes every such file that no writer holds any more. A writer holds
-/// its file with an exclusive `flock` from its creation to its rename, so a process that forks without exec
-/// meanwhile keeps it held for as long as the child lives.
+/// its file with an exclusive `flock` from just after its creation to its rename, so a process that forks
+/// without exec meanwhile keeps it held for as long as the child lives. Writers in many processes may share a
+/// folder: one whose new file is swept before it holds it makes another, and none fails for another's sweep.
 class FileReplacement {
 public:
     FileReplacement() = default;
