@@ -1,4 +1,5 @@
 #include "Support/Allocations.h"
+#include "Support/Fifos.h"
 #include "Support/Files.h"
 #include "Support/LogCapture.h"
 #include "Support/MemoryProvider.h"
@@ -314,7 +315,8 @@ TEST(ConfigWriter, RemovesOnlyTheTemporaryFilesThatNoWriterHolds) {
         for (const char* name :
              {".zorv-1-2.tmp.old", ".zorv-x-2.tmp", ".zorv-123-abc.tmp", ".zorv--2.tmp", "a.zorv-1-3.tmp"})
             WriteFile(folder + name, "another program's");
-        ASSERT_EQ(mkfifo((folder + ".zorv-1-4.tmp").c_str(), 0600), 0);
+        // A FIFO with a writer waiting at its other end, which must go on waiting: it is never opened.
+        Testing::FifoPeer fifo(folder + ".zorv-1-4.tmp", Testing::FifoPeer::End::Writer);
         std::filesystem::create_symlink("Other.cfg", folder + ".zorv-1-5.tmp");
         FileReplacement live;
         ASSERT_TRUE(live.Begin((folder + "Other.cfg").c_str()));
@@ -324,6 +326,8 @@ TEST(ConfigWriter, RemovesOnlyTheTemporaryFilesThatNoWriterHolds) {
         expected.erase(".zorv-1234-5.tmp");
         expected.insert("Game.cfg");
         EXPECT_EQ(NamesIn(listed), expected) << listed;
+        EXPECT_TRUE(fifo.IsWaiting()) << listed;
+        EXPECT_TRUE(fifo.Meet()) << listed;
 
         ASSERT_TRUE(Platform::WriteAll(live.GetDescriptor(), "live"));
         EXPECT_TRUE(live.Commit());

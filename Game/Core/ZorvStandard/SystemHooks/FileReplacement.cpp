@@ -89,12 +89,17 @@ void RemoveAbandonedTemporaries(const std::string& target) noexcept {
     while (const dirent* entry = readdir(listing.get())) {
         if (!IsTemporaryName(entry->d_name))
             continue;
-        // Not blocking, and not following a link, whatever has taken that name.
-        const Platform::UniqueDescriptor file(
-            openat(directory, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        // Located first, not following a link, so that a FIFO or a device that has taken the name is never
+        // opened: its open could let a process waiting at its other end go. Only a regular file is opened.
+        const Platform::UniqueDescriptor located(
+            openat(directory, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened {};
         struct stat named {};
-        if (file && fstat(file.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && Claim(file.Get()) &&
+        if (!located || fstat(located.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        const Platform::UniqueDescriptor file =
+            Platform::ReopenDescriptor(located.Get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file && Claim(file.Get()) &&
             fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
             unlinkat(directory, entry->d_name, 0);
