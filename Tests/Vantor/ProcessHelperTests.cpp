@@ -108,26 +108,35 @@ private:
 };
 
 TEST_F(ProcessHelper, LaunchesABareNameFromWhereTheCheckFoundIt) {
-    // Each name is in only one of the two places, and the working directory is not the executable's.
+    // Each name is in only one of the two places, and the working directory is not the executable's. Any
+    // run of "./" and slashes before a bare name still means the file beside the executable.
     const TestChildProgram inWorkingDirectory;
     const ProgramBesideTheHost besideHost;
     ASSERT_NE(std::filesystem::current_path(), ProgramBesideTheHost::kDirectory);
     const struct {
         const TestChildProgram& program;
+        const char* prefix;
         bool found;
-    } cases[] = {{inWorkingDirectory, false}, {besideHost.Program(), true}};
+    } cases[] = {
+        {inWorkingDirectory, "", false},     {besideHost.Program(), "", true},
+        {inWorkingDirectory, "./", false},   {besideHost.Program(), "./", true},
+        {inWorkingDirectory, ".//", false},  {besideHost.Program(), ".//", true},
+        {inWorkingDirectory, "././", false}, {besideHost.Program(), ".///.//./", true},
+    };
     for (const auto& row : cases) {
         const TestChildProgram& program = row.program;
         const bool found = row.found;
-        SCOPED_TRACE(program.Path());
-        const std::string name = program.Name();
+        const std::string name = row.prefix + program.Name();
+        SCOPED_TRACE(name + " for " + program.Path());
+        const std::size_t earlier = program.Started().size();
         VantorProcessHelper_Init(name.c_str(), name.c_str(), name.c_str());
         EXPECT_EQ(VantorProcessHelper_VerifyAllNeededFilesExist(), found);
         for (const int type : {VANTORPROCESSTYPE_AIR, VANTORPROCESSTYPE_GAME, VANTORPROCESSTYPE_LAUNCHER}) {
             EXPECT_EQ(VantorProcessHelper_StartProcess(type, ""),
                       found ? VantorLaunchResult::Started : VantorLaunchResult::Failed);
         }
-        EXPECT_EQ(Eventually([&] { return program.Started().size() == 3; }, found ? 20s : 50ms), found);
+        EXPECT_EQ(Eventually([&] { return program.Started().size() == earlier + 3; }, found ? 20s : 50ms),
+                  found);
         for (const unsigned id : program.Started()) {
             ChildReport report = program.ReportOf(id);
             EXPECT_THAT(report.arguments, ElementsAre(program.Path()));

@@ -11,6 +11,7 @@
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -256,13 +257,18 @@ void VantorProcessHelper_RestoreDefaultGamePath() {
 
 std::string VantorProcessHelper_ResolvePath(const char* path) {
     path = Zorv::OrEmpty(path);
+    // ".//game" and "././game" are spellings of "./game", which is the bare name "game".
+    std::string_view name = path;
+    while (name.starts_with("./"))
+        name.remove_prefix(std::min(name.find_first_not_of('/', 1), name.size()));
+    const std::string bare(name);
     char directory[Zorv::kMaxPath];
-    if (!Zorv::std_splitpath(path, nullptr, 0, directory, sizeof directory, nullptr, 0, nullptr, 0) ||
+    if (!Zorv::std_splitpath(bare.c_str(), nullptr, 0, directory, sizeof directory, nullptr, 0, nullptr, 0) ||
         Zorv::std_strcmp(directory, ".") != 0)
         return path;
     // The check and the launch both take the file from here, which no working directory or search path
     // can change.
-    return Zorv::GetExecutableDirectory(sizeof directory, directory) ? directory + std::string(path) : "";
+    return Zorv::GetExecutableDirectory(sizeof directory, directory) ? directory + bare : "";
 }
 
 bool VantorProcessHelper_FileExists(const char* path) {

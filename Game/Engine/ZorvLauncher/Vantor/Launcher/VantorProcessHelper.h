@@ -48,8 +48,9 @@ void VantorProcessHelper_RestoreDefaultGamePath();
 
 // These work without Init; the last two log each file that is missing.
 
-/// Where a program is looked for and launched from: a bare name, also one that starts with "./", beside the
-/// own executable, and any other path as given. Empty when the own executable's directory is unknown.
+/// Where a program is looked for and launched from: a bare name, also one after "./" (or any other run of
+/// "./" and slashes, such as ".//" or "././"), beside the own executable, and any other path as given. Empty
+/// when the own executable's directory is unknown.
 std::string VantorProcessHelper_ResolvePath(const char* path);
 bool VantorProcessHelper_FileExists(const char* path);
 int VantorProcessHelper_VerifyAllNeededFilesExist();
