@@ -62,7 +62,7 @@ TEST(Quaternions, ConstructionsAndConversionsMatchTheReference) {
 
         const Vector3 target = samples.Direction();
         Quaternion::FromTo(out, axis * 2, target * 0.3f);
-        ASSERT_TRUE(Near(FromGlm(glm::normalize(ToGlm(out)) * ToGlm(axis)), target, 0.06f));
+        ASSERT_TRUE(Near(FromGlm(glm::normalize(ToGlm(out)) * ToGlm(axis)), target, 2e-3f));
         ASSERT_NEAR(Dot(Vector3{out.x, out.y, out.z}, axis), 0, 1e-5);
         ASSERT_NEAR(out.Length(), 1, 2e-3);
     }
@@ -171,8 +171,8 @@ TEST(Quaternions, FromToHoldsItsBoundAtEveryScale) {
         if (rotation > worstRotation)
             std::tie(worstRotation, turnedMost) = std::pair(rotation, Pair(a, b));
     }
-    EXPECT_LT(worstMiss, 0.06) << missedMost;
-    EXPECT_LT(worstRotation, 0.06) << turnedMost;
+    EXPECT_LT(worstMiss, 1.76e-3) << missedMost;
+    EXPECT_LT(worstRotation, 1.76e-3) << turnedMost;
 }
 
 TEST(Quaternions, InterpolationTakesTheShorterArc) {

@@ -117,7 +117,9 @@ Quaternion& Quaternion::FromTo(Quaternion& out, const Vector3& a, const Vector3&
     if (lengthsSquared <= kNearZero)
         return out = Identity;
 
-    const float cosine = std::clamp(Dot(a, b) * FastInverseRoot(lengthsSquared), -1.0f, 1.0f);
+    // The estimate's 0.18% in the cosine would turn nearly equal directions by up to 0.06 rad. In the scale
+    // of the axis below, it turns the result by at most 0.18% of a radian.
+    const float cosine = std::clamp(Dot(a, b) * InverseRoot(lengthsSquared), -1.0f, 1.0f);
     Vector3 axis = PreciseCross(a, b);
     // Against the lengths, the squared cross product is the squared sine of the angle.
     const float sineSquared = axis.LengthSquared() / lengthsSquared;

@@ -66,8 +66,9 @@ struct Quaternion {
     /// The axis may have any length but 0, which gives NaN.
     static Quaternion& FromAxisAngle(Quaternion& out, const Vector3& axis, const float& angle);
     /// The shortest rotation from the direction of `a` to that of `b`, or the identity when |a||b| is at
-    /// most 3e-5. The cosine comes from FastInverseRoot, so at any length the angle is off by up to 0.06
-    /// (0.0593 measured) near 0 and pi, and the result may be 0.18% short of unit length. Directions less
+    /// most 3e-5. The axis is scaled by FastInverseRoot, so the result may be 0.18% short of unit length,
+    /// and the rotation that it stands for is off by up to that fraction of a radian at a quarter turn:
+    /// for lengths from 1e-2 to 1e3 and at any angle, within 1.76e-3 (1.753e-3 measured). Directions less
     /// than 3e-5 apart give the identity; within 1e-5 of opposite, the turn is about an axis perpendicular
     /// to `a` that its largest component chooses.
     static Quaternion& FromTo(Quaternion& out, const Vector3& a, const Vector3& b);
