@@ -61,6 +61,12 @@ public:
         return values.empty() ? 0 : std::stoull(values.at(index), nullptr, 0);
     }
 
+    /// The process id of the miscellaneous record, after its size and its flags.
+    uint32 ProcessId() const {
+        const std::string misc = All("MiscInfo", "Content").at(0);
+        return ByteSwap(static_cast<uint32>(std::stoul(misc.substr(16, 8), nullptr, 16)));
+    }
+
     std::size_t FaultingThread() const {
         const Texts ids = All("ThreadList", "Thread Id");
         return std::ranges::find(ids, All("Exception", "Thread ID").at(0)) - ids.begin();
@@ -129,6 +135,8 @@ TEST_P(EachCrash, IsDumpedReportedAndEndsTheProcess) {
 
     const Dump dump;
     EXPECT_EQ(dump.Number("Exception", "Exception Code"), way.signal);
+    // Also where another thread crashed, the dump names the process, not that thread.
+    EXPECT_EQ(dump.ProcessId(), static_cast<uint32>(mId));
     EXPECT_EQ(dump.Number("Exception", "Thread ID") == static_cast<uint64>(mId), way.extraThreads == 0);
     if (way.address) {
         EXPECT_EQ(dump.Number("Exception", "Exception Address"), way.address);
@@ -190,10 +198,7 @@ TEST_F(Crash, DumpNamesTheSystemAndEachModuleWithItsBuildId) {
     EXPECT_EQ(dump.Number("SystemInfo", "Build Number"), version[2]);
     EXPECT_EQ(dump.Number("SystemInfo", "Number of Processors"),
               std::min<uint64>(sysconf(_SC_NPROCESSORS_ONLN), 255));
-    // The process id of the miscellaneous record, after its size and its flags.
-    const std::string misc = dump.All("MiscInfo", "Content").at(0);
-    EXPECT_EQ(ByteSwap(static_cast<uint32>(std::stoul(misc.substr(16, 8), nullptr, 16))),
-              static_cast<uint32>(mId));
+    EXPECT_EQ(dump.ProcessId(), static_cast<uint32>(mId));
     EXPECT_THAT(ReadFile("/proc/cpuinfo"),
                 HasSubstr(": " + dump.All("SystemInfo", "Vendor ID").at(0) + "\n"));
 
