@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <thread>
+
+#include <pthread.h>
 
 namespace Zorv::Testing {
 
@@ -31,7 +34,14 @@ AllocationWatch::~AllocationWatch() {
 bool AllocationWatch::Admit(std::size_t size) {
     for (std::size_t seen = largest; seen < size && !largest.compare_exchange_weak(seen, size);) {
     }
-    return ++allocations != failAt && size <= sizeLimit;
+    long number = ++allocations;
+    if (const char* name = threadName) {
+        // The system gives the calling thread's name without allocating.
+        char own[16] = {};
+        pthread_getname_np(pthread_self(), own, sizeof own);
+        number = std::string_view(own) == name ? ++threadAllocations : 0;
+    }
+    return (number == 0 || number != failAt) && size <= sizeLimit;
 }
 
 void FailEachAllocation(const std::string& name, const std::function<bool(AllocationTrap&)>& attempt) {

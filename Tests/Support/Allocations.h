@@ -23,6 +23,11 @@ public:
     std::atomic<long> failAt = 0;
     std::atomic<std::size_t> sizeLimit = SIZE_MAX;
 
+    /// When set, `failAt` numbers only the requests of the threads of this name, which `threadAllocations`
+    /// counts, so that other threads cannot shift the one that is refused.
+    std::atomic<const char*> threadName = nullptr;
+    std::atomic<long> threadAllocations = 0;
+
 private:
     bool Admit(std::size_t size);
 };

@@ -391,6 +391,52 @@ TEST_F(Transport, APeerThatStoppedReadingDoesNotHoldUpTheEnd) {
     EXPECT_THAT(TakeLog(), Not(HasSubstr("failed to shut down")));
 }
 
+// Whatever request of an admission is refused, the connection's event among them, that connection alone
+// is closed and the reason logged. The server goes on accepting, and nothing of the connection is left.
+TEST_F(Transport, AnAdmissionWithoutMemoryEndsOnlyThatConnection) {
+    VantorServer_Delete(&server);
+    const int descriptors = CountOpenDescriptors();
+    const auto served = [](const RawPeer& peer) { return peer.Write(Frame(4)) && peer.Read(16) == Frame(5); };
+    for (long number = 1;; ++number) {
+        SCOPED_TRACE("request " + std::to_string(number) + " of the admission refused");
+        bool refused = false;
+        {
+            AllocationWatch watch;
+            VantorServer_Create(&server);
+            VantorServer_SetMessageArrivedCallback(server, &arrived, Collect);
+            ASSERT_EQ(VantorServer_Start(server, port.Number()), 1);
+            watch.threadName = "VantorServer";
+            watch.failAt = number;
+            const RawPeer peer(port.Connect());
+            // The reader may answer before the heartbeat thread has failed to start. Once both threads run,
+            // the admission has asked for all that it needs.
+            const bool answered = served(peer);
+            EXPECT_TRUE(
+                Eventually([&] { return CountThreads("VantorHeartBt") == 1 || !peer.IsQuietFor(0); }));
+            refused = watch.threadAllocations >= number;
+            watch.failAt = 0;
+            if (refused)
+                EXPECT_TRUE(!peer.IsQuietFor(0) && peer.SeesTheEnd());
+            else
+                EXPECT_TRUE(answered && peer.IsQuietFor(0));
+            EXPECT_TRUE(served(RawPeer(port.Connect()))) << "The server stopped accepting";
+            VantorServer_Delete(&server);
+            arrived.Take();
+            if (refused) {
+                EXPECT_THAT(TakeLog(),
+                            testing::AnyOf(HasSubstr("ERROR: Stopped by an exception: std::bad_alloc\n"),
+                                           HasSubstr("ERROR: Failed to start client")));
+            }
+            EXPECT_EQ(watch.allocations - refused - watch.releases, 0);
+        }
+        ASSERT_EQ(CountOpenDescriptors(), descriptors);
+        if (!refused) {
+            EXPECT_GT(number, 3) << "The admission asked for too little to test";
+            break;
+        }
+    }
+}
+
 TEST_F(Transport, TwoThousandConnectionsLeaveNothingBehind) {
     Vantor_LogDisable();
     ASSERT_EQ(VantorServer_Start(server, port.Number()), 1);
