@@ -1,4 +1,5 @@
 #include "Support/Allocations.h"
+#include "Support/Sanitizers.h"
 #include "Vantor/IpcTest.h"
 #include "Vantor/Support/VantorLog.h"
 #include "Vantor/Transport/VantorClient.h"
@@ -395,7 +396,12 @@ TEST_F(Transport, APeerThatStoppedReadingDoesNotHoldUpTheEnd) {
 // is closed and the reason logged. The server goes on accepting, and nothing of the connection is left.
 TEST_F(Transport, AnAdmissionWithoutMemoryEndsOnlyThatConnection) {
     VantorServer_Delete(&server);
+    // The threads of earlier tests, such as those that collect ended children, release blocks as they end.
+    // A sanitizer's runtime starts a thread of its own with the first one of the process.
+    std::thread([] {}).join();
+    EXPECT_TRUE(Eventually([] { return CountThreads() <= 1 + kThreadSanitizer; }));
     const int descriptors = CountOpenDescriptors();
+    const int threads = CountThreads();
     const auto served = [](const RawPeer& peer) { return peer.Write(Frame(4)) && peer.Read(16) == Frame(5); };
     for (long number = 1;; ++number) {
         SCOPED_TRACE("request " + std::to_string(number) + " of the admission refused");
@@ -427,6 +433,8 @@ TEST_F(Transport, AnAdmissionWithoutMemoryEndsOnlyThatConnection) {
                             testing::AnyOf(HasSubstr("ERROR: Stopped by an exception: std::bad_alloc\n"),
                                            HasSubstr("ERROR: Failed to start client")));
             }
+            // A thread releases its last blocks as it ends, and only then may the next watch begin.
+            EXPECT_TRUE(Eventually([&] { return CountThreads() <= threads; }));
             EXPECT_EQ(watch.allocations - refused - watch.releases, 0);
         }
         ASSERT_EQ(CountOpenDescriptors(), descriptors);
