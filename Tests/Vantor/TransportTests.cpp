@@ -396,10 +396,11 @@ TEST_F(Transport, APeerThatStoppedReadingDoesNotHoldUpTheEnd) {
 // is closed and the reason logged. The server goes on accepting, and nothing of the connection is left.
 TEST_F(Transport, AnAdmissionWithoutMemoryEndsOnlyThatConnection) {
     VantorServer_Delete(&server);
-    // The threads of earlier tests, such as those that collect ended children, release blocks as they end.
-    // A sanitizer's runtime starts a thread of its own with the first one of the process.
+    // The threads of earlier tests in this process, such as those that collect ended children, release
+    // blocks as they end; one whose child still runs may stay. A sanitizer's runtime starts a thread of its
+    // own with the first one of the process.
     std::thread([] {}).join();
-    EXPECT_TRUE(Eventually([] { return CountThreads() <= 1 + kThreadSanitizer; }));
+    Eventually([] { return CountThreads() <= 1 + kThreadSanitizer; }, 2s);
     const int descriptors = CountOpenDescriptors();
     const int threads = CountThreads();
     const auto served = [](const RawPeer& peer) { return peer.Write(Frame(4)) && peer.Read(16) == Frame(5); };
