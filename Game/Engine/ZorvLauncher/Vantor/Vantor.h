@@ -146,8 +146,8 @@ VANTOR_API int Vantor_Remove(void);
 /*
  * Makes the controller, in place of an earlier one, and opens the launcher port. A bare name, also one that
  * starts with "./" (or ".//", "././" and the like), means that file beside the host's executable, never one
- * in the working directory or on the search path; it is checked and launched there. Other relative paths are relative to the working
- * directory.
+ * in the working directory or on the search path; it is checked and launched there. Other relative paths are
+ * relative to the working directory.
  *
  * It KILLS every other process whose executable has the path (or, given a bare name, the name) of the game or
  * the AIR client. Pass absolute paths without symbolic links: under any other, only this process's own
