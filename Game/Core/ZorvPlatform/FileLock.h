@@ -1,61 +1,68 @@
 #pragma once
 
-#include <cstdint>
-#include <tuple>
-#include <utility>
+#include <cstddef>
+#include <memory>
+
+#include <sys/types.h>
 
 namespace Zorv::Platform {
 
-/// An exclusive lock on a whole file, which belongs to the calling process and ends with it: a child that the
-/// holder forks does not hold it, nor keep it after the holder's death. It keeps out every other process, and
-/// in this process every other thread's FileLock on the same file, whichever descriptor each one uses. It is
-/// not recursive: a thread that takes a file that it already holds waits for ever.
+/// A file opened for reading and writing, with at most one shared mapping of it, that threads lock as a whole:
+/// against each other, against every other LockableFile of the same file, and against any other program that
+/// takes the file's whole-file lock (`flock`).
 ///
-/// The system ends such a lock as soon as the process closes any descriptor of the file. So each descriptor
-/// of a file that is locked this way belongs to a LockableFile, and the file is opened in no other way.
-class FileLock {
-public:
-    /// Waits for the lock, on a descriptor of a LockableFile, which stays open while this lives. Check the
-    /// result.
-    explicit FileLock(int descriptor);
-    FileLock(FileLock&& other) noexcept
-        : mDescriptor(std::exchange(other.mDescriptor, -1)), mFile(other.mFile) {}
-    FileLock& operator=(FileLock&&) = delete;
-    ~FileLock();
-
-    explicit operator bool() const { return mDescriptor >= 0; }
-
-    /// Tells files apart in the process's table of locks.
-    struct FileId {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-
-        bool operator<(const FileId& other) const {
-            return std::tie(device, inode) < std::tie(other.device, other.inode);
-        }
-    };
-
-private:
-    int mDescriptor = -1; ///< Negative when the lock is not held.
-    FileId mFile;
-};
-
-/// Owns a descriptor of a file that FileLock locks, and closes it without ending a lock: while a thread of
-/// this process holds the file, the descriptor stays open until that lock ends. Negative means none.
+/// The lock belongs to the process that took it. A child forked without exec neither holds it nor keeps it
+/// after the holder's death: at the fork, the child gets each LockableFile as an opening of its own, under the
+/// same descriptor number and mapped at the same address, which none of its threads holds or waits for. When
+/// that fails, the child's copy stays closed: it can be neither locked nor mapped, and its old mapping holds
+/// private memory in place of the file.
 class LockableFile {
 public:
-    LockableFile() = default;
-    explicit LockableFile(int descriptor) : mDescriptor(descriptor) {}
-    LockableFile(LockableFile&& other) noexcept : mDescriptor(std::exchange(other.mDescriptor, -1)) {}
+    LockableFile();
+    /// Opens `path`, creating it with `mode` when it is missing. Check the result; `errno` tells why it failed.
+    static LockableFile Open(const char* path, mode_t mode);
+    LockableFile(LockableFile&& other) noexcept;
     LockableFile& operator=(LockableFile&&) = delete;
-    /// Leaves `errno` as it was.
+    /// Unmaps and closes the file, which ends a lock that this process holds on it. Leaves `errno` as it was.
     ~LockableFile();
 
-    int Get() const { return mDescriptor; }
-    explicit operator bool() const { return mDescriptor >= 0; }
+    /// Negative for none.
+    int Get() const;
+    explicit operator bool() const { return Get() >= 0; }
+
+    /// Maps the first `length` bytes afresh, in place of the mapping before, and returns them. Null on
+    /// failure, with the mapping before left as it was.
+    void* Map(std::size_t length);
+
+    /// Waits until no other thread of this process and no other opening of the file holds the lock, and takes
+    /// it. Not recursive. False on failure, without the lock.
+    bool Lock();
+    /// Lets go of the lock when the calling thread holds it, and otherwise does nothing: what a forked child's
+    /// thread held at the fork is its parent's, and not the child's to let go.
+    void Unlock();
+    bool IsLockedByThisThread() const;
+
+    struct State; ///< Of the implementation.
 
 private:
-    int mDescriptor = -1;
+    std::unique_ptr<State> mState; ///< Null for none.
+};
+
+/// Holds a LockableFile's lock for a scope. Check the result.
+class FileLock {
+public:
+    explicit FileLock(LockableFile& file) : mFile(file.Lock() ? &file : nullptr) {}
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() {
+        if (mFile)
+            mFile->Unlock();
+    }
+
+    explicit operator bool() const { return mFile != nullptr; }
+
+private:
+    LockableFile* mFile;
 };
 
 } // namespace Zorv::Platform

@@ -1,4 +1,5 @@
 #include "ZorvConcurrency/SharedContext/SharedContext.h"
+#include "ZorvPlatform/Descriptor.h"
 
 #include "Support/Channel.h"
 #include "Support/Files.h"
@@ -14,6 +15,8 @@
 #include <future>
 #include <thread>
 
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,6 +70,49 @@ void Contribute(const Handle& handle, uint32 key) {
     });
 }
 
+/// Counts up in two steps that only the lock joins, with a pause between them for another to slip in.
+void CountUp(const Handle& handle, int times) {
+    for (int n = 0; n < times; ++n) {
+        Locked(handle, [](SharedContext* context) {
+            uint32* counter = SharedContext::GetValuePointer(context, kCounter);
+            const uint32 count = *counter;
+            sched_yield();
+            *counter = count + 1;
+        });
+    }
+}
+
+/// Where the counter lies in the file, for those that do not map it.
+off_t CounterPlace(const Handle& handle) {
+    return Locked(handle, [](SharedContext* context) {
+        return SharedContext::GetFile(context).PointerToOffset(SharedContext::GetValuePointer(context, kCounter));
+    });
+}
+
+Platform::UniqueDescriptor OpenPlainly() {
+    return Platform::UniqueDescriptor(open(kPath, O_RDWR | O_CLOEXEC));
+}
+
+/// Counts up as another program would: under the whole-file lock of an opening of its own, with the file's
+/// reads and writes.
+void CountUpPlainly(off_t place, int times) {
+    const Platform::UniqueDescriptor file = OpenPlainly();
+    for (int n = 0; n < times; ++n) {
+        ASSERT_EQ(flock(file.Get(), LOCK_EX), 0);
+        uint32 count = 0;
+        ASSERT_EQ(pread(file.Get(), &count, sizeof count, place), 4);
+        sched_yield();
+        ++count;
+        ASSERT_EQ(pwrite(file.Get(), &count, sizeof count, place), 4);
+        ASSERT_EQ(flock(file.Get(), LOCK_UN), 0);
+    }
+}
+
+/// Whether another opening of the file could take its whole-file lock now. It lets go at once.
+bool IsFileFree() {
+    return flock(OpenPlainly().Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
 Words Peek(std::size_t offset, std::size_t count = 1) {
     Words words(count);
     Testing::ReadFile(kPath).copy(reinterpret_cast<char*>(words.data()), 4 * count, offset);
@@ -99,6 +145,19 @@ public:
         siginfo_t ending{};
         if (mId > 0 && kill(mId, SIGKILL) == 0)
             waitid(P_PID, mId, &ending, WEXITED | WNOWAIT);
+    }
+
+    /// Kills it when it has not ended in time, as the first process of a process-id namespace needs: no
+    /// signal of its own, such as its alarm, ends it.
+    int WaitAtMost(std::chrono::milliseconds limit) {
+        Eventually(
+            [&] {
+                siginfo_t ending{};
+                return waitid(P_PID, mId, &ending, WEXITED | WNOWAIT | WNOHANG) == 0 && ending.si_pid == mId;
+            },
+            limit);
+        Kill();
+        return Wait();
     }
 
     int Wait() {
@@ -324,12 +383,229 @@ TEST_F(SharedContextTest, TheLockKeepsOutOtherHandlesAndOutlivesOneFreedMeanwhil
     EXPECT_EQ(Get(handle, 2), 22u);
 }
 
+TEST_F(SharedContextTest, TheLockAndAPlainLockOfTheWholeFileKeepEachOtherOut) {
+    const Handle handle = Open();
+    Set(handle, 1, 11);
+    EXPECT_EQ(Locked(handle, [](SharedContext*) { return IsFileFree(); }), false)
+        << "Another program could lock the file meanwhile";
+    EXPECT_TRUE(IsFileFree());
+
+    const Child plain([&] {
+        const Platform::UniqueDescriptor file = OpenPlainly();
+        flock(file.Get(), LOCK_EX);
+        ReportAndStay();
+    });
+    mReports.Receive(1);
+    auto value = std::async(std::launch::async, [&] { return Get(handle, 1); });
+    EXPECT_EQ(value.wait_for(200ms), std::future_status::timeout) << "Lock did not wait for another program";
+    plain.Kill();
+    EXPECT_EQ(value.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(value.get(), 11u);
+}
+
+TEST_F(SharedContextTest, CountsAddUpUnderEitherKindOfLock) {
+    constexpr int kTimes = 400;
+    const struct {
+        const char* what;
+        int processes; ///< That count through the context, or 0 for this process alone.
+        int threads;   ///< In each of them.
+        bool isShared; ///< Whether they use this process's handle, which they inherit.
+        int plainProcesses;
+    } rows[] = {
+        {"threads beside another program", 0, 3, true, 1},
+        {"processes of their own opening beside other programs", 2, 2, false, 2},
+        {"forked children on their parent's handle beside another program", 2, 2, true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Handle handle = Open();
+        Set(handle, kCounter, 0);
+        const off_t place = CounterPlace(handle);
+        const Channel go(Channel::Kind::Pipe);
+        const auto countThroughTheContext = [&] {
+            const Handle own = row.isShared ? Handle(nullptr, SharedContext::Close) : Open();
+            std::vector<std::jthread> threads;
+            for (int thread = 0; thread < row.threads; ++thread)
+                threads.emplace_back([&] { CountUp(row.isShared ? handle : own, kTimes); });
+        };
+        std::deque<Child> children;
+        for (int process = 0; process < row.processes; ++process) {
+            children.emplace_back([&] {
+                go.Receive(1);
+                countThroughTheContext();
+            });
+        }
+        for (int process = 0; process < row.plainProcesses; ++process) {
+            children.emplace_back([&] {
+                go.Receive(1);
+                CountUpPlainly(place, kTimes);
+            });
+        }
+        go.Send(std::string(children.size(), '!'));
+        if (row.processes == 0)
+            countThroughTheContext();
+        for (Child& child : children)
+            EXPECT_EQ(child.Wait(), 0);
+        const int counters = std::max(row.processes, 1) * row.threads + row.plainProcesses;
+        EXPECT_EQ(Get(handle, kCounter), static_cast<uint32>(counters * kTimes));
+    }
+}
+
+TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
+    constexpr int kTimes = 200;
+    enum class Moment { Before, HeldHere, HeldByAnotherThread, HeldAndAwaited };
+    for (const Moment moment : {Moment::Before, Moment::HeldHere, Moment::HeldByAnotherThread,
+                                Moment::HeldAndAwaited}) {
+        SCOPED_TRACE(testing::Message() << "moment " << static_cast<int>(moment));
+        const Handle handle = Open();
+        Set(handle, kCounter, 0);
+        // Freed while the lock is held; the child gives its descriptor's number to a file of its own.
+        SharedContext* freedHandle = SharedContext::Open("n");
+        const int freed = SharedContext::GetFile(freedHandle).GetDescriptor();
+
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        std::vector<std::jthread> parentThreads;
+        if (moment == Moment::HeldHere) {
+            ASSERT_TRUE(SharedContext::Lock(handle.get()));
+        }
+        if (moment >= Moment::HeldByAnotherThread) {
+            std::promise<void> holding;
+            parentThreads.emplace_back([&] {
+                Locked(handle, [&](SharedContext*) {
+                    holding.set_value();
+                    released.wait();
+                });
+            });
+            holding.get_future().wait();
+        }
+        if (moment == Moment::HeldAndAwaited) {
+            parentThreads.emplace_back([&] { CountUp(handle, 1); });
+            std::this_thread::sleep_for(20ms);
+        }
+        SharedContext::Destroy(freedHandle);
+
+        Child child([&] {
+            alarm(20);
+            const Platform::UniqueDescriptor folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.Get() != freed)
+                dup2(folder.Get(), freed);
+            struct stat own {};
+            fstat(freed, &own);
+
+            // One thread holds the lock through the shared handle while this one lets go of its copy.
+            std::promise<void> holding;
+            std::promise<void> letGo;
+            std::thread holder([&] {
+                Locked(handle, [&](SharedContext*) {
+                    holding.set_value();
+                    letGo.get_future().wait();
+                    EXPECT_FALSE(IsFileFree()) << "Letting go of the copy ended the holder's lock";
+                });
+            });
+            holding.get_future().wait();
+            if (moment == Moment::HeldHere)
+                SharedContext::Unlock(handle.get());
+            letGo.set_value();
+            holder.join();
+
+            // Two threads contend: one on the shared handle, one on a handle of the child's own.
+            const Handle mine = Open();
+            std::thread other([&] { CountUp(handle, kTimes); });
+            CountUp(mine, kTimes);
+            other.join();
+
+            struct stat still {};
+            EXPECT_EQ(fstat(freed, &still), 0) << "The child's own file was closed";
+            EXPECT_EQ(still.st_ino, own.st_ino);
+        });
+        std::this_thread::sleep_for(20ms);
+        if (moment == Moment::HeldHere)
+            SharedContext::Unlock(handle.get());
+        release.set_value();
+        parentThreads.clear();
+        CountUp(handle, kTimes);
+        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_EQ(Get(handle, kCounter), static_cast<uint32>(3 * kTimes + (moment == Moment::HeldAndAwaited)));
+    }
+}
+
+/// Makes the next child that this process forks process 1 of a namespace of its own. Without the privilege
+/// for that, in a user namespace of its own too.
+bool StartProcessIdNamespace() {
+    if (unshare(CLONE_NEWPID) == 0)
+        return true;
+    const std::string user = std::to_string(getuid());
+    const std::string group = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
+        return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << user << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << group << " 1";
+    return true;
+}
+
+TEST_F(SharedContextTest, AGrandchildWithTheProcessIdOfTheHolderOpensTheContext) {
+    constexpr int kUnsupported = 77;
+    // In nested process-id namespaces, a child and the child that it forks are both process 1.
+    Child outer([&] {
+        if (!StartProcessIdNamespace())
+            _exit(kUnsupported);
+        Child holder([&] {
+            const Handle handle = Open();
+            if (!StartProcessIdNamespace())
+                _exit(kUnsupported);
+            std::optional<Child> grandchild;
+            Locked(handle, [&](SharedContext*) {
+                grandchild.emplace([&] {
+                    EXPECT_EQ(getpid(), 1);
+                    EXPECT_TRUE(Set(Open(), 1, 11));
+                    EXPECT_TRUE(Set(handle, 2, 22));
+                });
+            });
+            const int status = grandchild->WaitAtMost(10s);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kUnsupported)
+                _exit(kUnsupported);
+            EXPECT_EQ(status, 0) << "The grandchild failed or hung";
+        });
+        const int status = holder.WaitAtMost(20s);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    });
+    const int status = outer.Wait();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kUnsupported)
+        GTEST_SKIP() << "No process-id namespaces here";
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(SharedContextTest, HandlesFreedWhileTheLockIsHeldLeaveNoDescriptorBehind) {
+    constexpr int kRounds = 100;
+    const Handle handle = Open();
+    std::vector<SharedContext*> others;
+    for (int round = 0; round < kRounds; ++round)
+        others.push_back(SharedContext::Open("n"));
+    const int descriptors = Testing::CountOpenDescriptors();
+    Locked(handle, [&](SharedContext*) {
+        for (int round = 0; round < kRounds; ++round) {
+            SharedContext::Destroy(others[round]);
+            const int expected = descriptors - round - 1;
+            ASSERT_EQ(Testing::CountOpenDescriptors(), expected) << "in round " << round;
+            // A child forked meanwhile has as many, each of the context's opened anew.
+            Child child([&] { _exit(Testing::CountOpenDescriptors() == expected ? 0 : 1); });
+            ASSERT_EQ(child.Wait(), 0) << "in round " << round;
+        }
+    });
+    EXPECT_EQ(Testing::CountOpenDescriptors(), descriptors - kRounds);
+}
+
 TEST_F(SharedContextTest, AChildForkedWhileAnotherThreadLocksCanLockToo) {
     // Another context, so that the child waits for no one.
     const Handle handle = Open("m");
     const std::jthread locker([&](const std::stop_token& stop) {
-        while (!stop.stop_requested())
+        for (uint32 key = 1; !stop.stop_requested(); ++key) {
             Set(handle, 1, 1);
+            // Opening, growing and closing change what a fork has to open anew in the child.
+            Set(Open("m"), key, key);
+        }
     });
     for (int round = 0; round < 200; ++round) {
         Child child([] {

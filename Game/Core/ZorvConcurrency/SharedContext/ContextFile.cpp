@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,11 +105,6 @@ ContextFile::Offset ContextFile::AddRecord(Offset Header::*list, Record record) 
     *RecordAt<Record>(offset) = record;
     Commit(GetHeader().*list, offset);
     return offset;
-}
-
-ContextFile::~ContextFile() {
-    if (mBytes)
-        munmap(mBytes, mLength);
 }
 
 std::optional<ContextFile::StartTime> ContextFile::GetStartTime(pid_t id) {
@@ -227,11 +221,9 @@ ContextFile::Offset ContextFile::PointerToOffset(const void* pointer) const {
 }
 
 bool ContextFile::Map(uint32 length) {
-    void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, mFile.Get(), 0);
-    if (bytes == MAP_FAILED)
+    void* bytes = mFile.Map(length);
+    if (!bytes)
         return false;
-    if (mBytes)
-        munmap(mBytes, mLength);
     mBytes = static_cast<uint8*>(bytes);
     mLength = length;
     return true;

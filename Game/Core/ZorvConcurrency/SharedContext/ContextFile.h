@@ -34,13 +34,14 @@ public:
     };
 
     explicit ContextFile(Platform::LockableFile file) : mFile(std::move(file)) {}
-    ~ContextFile();
 
     /// Empty when there is no such process or it has ended.
     static std::optional<StartTime> GetStartTime(pid_t id);
     static bool IsProcessAlive(pid_t id, StartTime startTime) { return GetStartTime(id) == startTime; }
 
     int GetDescriptor() const { return mFile.Get(); }
+    /// Whose lock the caller holds.
+    Platform::LockableFile& GetLockableFile() { return mFile; }
 
     /// Maps the file, and starts it afresh unless it is sound and an attached process is alive.
     bool Load(std::string_view name);

@@ -3,8 +3,6 @@
 #include "ZorvStandard/SystemHooks/PathFunctions.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 
-#include <fcntl.h>
-
 namespace Zorv {
 namespace {
 
@@ -25,13 +23,13 @@ SharedContext* SharedContext::Open(const char* name) {
     const std::string path = FormatPath(name);
     if (path.empty())
         return nullptr;
-    Platform::LockableFile descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode));
-    if (!descriptor)
+    Platform::LockableFile opened = Platform::LockableFile::Open(path.c_str(), kFileMode);
+    if (!opened)
         return nullptr;
 
-    std::unique_ptr<SharedContext> handle(new SharedContext(std::move(descriptor)));
+    std::unique_ptr<SharedContext> handle(new SharedContext(std::move(opened)));
     ContextFile& file = handle->mFile;
-    const Platform::FileLock lock(file.GetDescriptor());
+    const Platform::FileLock lock(file.GetLockableFile());
     if (!lock || !file.Load(name))
         return nullptr;
     file.SetLockWord(true);
@@ -55,22 +53,24 @@ void SharedContext::Destroy(SharedContext* handle) {
 SharedContext* SharedContext::Lock(SharedContext* handle) {
     if (!handle)
         return nullptr;
-    Locks locks{std::unique_lock(handle->mMutex), Platform::FileLock(handle->mFile.GetDescriptor())};
-    if (!locks.processes || !handle->mFile.Refresh())
+    Platform::LockableFile& file = handle->mFile.GetLockableFile();
+    if (!file.Lock())
         return nullptr;
+    if (!handle->mFile.Refresh()) {
+        file.Unlock();
+        return nullptr;
+    }
     // The word is never waited for: with the file lock ours, a 1 in it was left by a holder that died.
     handle->mFile.SetLockWord(true);
-    handle->mLocks.emplace(std::move(locks));
     return handle;
 }
 
 void SharedContext::Unlock(SharedContext* handle) {
-    if (!handle || !handle->mLocks)
+    // A forked child's copy of a lock that its parent held is not the child's: the word is the parent's.
+    if (!handle || !handle->mFile.GetLockableFile().IsLockedByThisThread())
         return;
-    // Moved out first, since the next thread fills mLocks as soon as the mutex is free.
-    const Locks locks = std::move(*handle->mLocks);
-    handle->mLocks.reset();
     handle->mFile.SetLockWord(false);
+    handle->mFile.GetLockableFile().Unlock();
 }
 
 bool SharedContext::SetValue(SharedContext* handle, uint32 key, uint32 value) {

@@ -2,7 +2,6 @@
 
 #include "ZorvConcurrency/SharedContext/ContextFile.h"
 #include "ZorvPlatform/FileLock.h"
-#include "ZorvStandard/SystemHooks/SyncObjects/Mutex.h"
 
 #include <string>
 
@@ -25,10 +24,12 @@ public:
     /// Frees the handle but leaves the process attached until it ends.
     static void Destroy(SharedContext* handle);
 
-    /// Keeps out every other process and thread, until Unlock on the same thread or the end of the process. A
-    /// child that the holder forks does not hold it.
+    /// Keeps out every other process and thread, until Unlock on the same thread or the end of the process; and
+    /// waits for, and keeps out, any other program's whole-file lock (`flock`) of the file. A child that the
+    /// holder forks does not hold it, and its copies of the holder's handles lock afresh.
     /// Not recursive. Returns `handle`; or null, without the lock, for a damaged header or a failed remap.
     static SharedContext* Lock(SharedContext* handle);
+    /// From a thread that does not hold the lock, this does nothing.
     static void Unlock(SharedContext* handle);
 
     // The caller of the rest holds the lock. A pointer is good until the lock is released or a key is added.
@@ -46,18 +47,10 @@ public:
     static ContextFile& GetFile(SharedContext* handle) { return handle->mFile; }
 
 private:
-    /// The file lock alone would keep threads out too; the mutex also orders their accesses to the handle.
-    struct Locks {
-        std::unique_lock<Mutex> threads;
-        Platform::FileLock processes;
-    };
-
     explicit SharedContext(Platform::LockableFile file) : mFile(std::move(file)) {}
 
     ContextFile mFile;
     ContextFile::Offset mOwnRecord = ContextFile::kNone;
-    Mutex mMutex;
-    std::optional<Locks> mLocks; ///< From Lock to Unlock.
 };
 
 } // namespace Zorv

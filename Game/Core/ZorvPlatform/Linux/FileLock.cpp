@@ -2,170 +2,199 @@
 
 #include "ZorvPlatform/RetryInterrupted.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <map>
+#include <string_view>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Zorv::Platform {
+
+struct LockableFile::State {
+    int descriptor = -1;
+    void* bytes = nullptr; ///< The mapping, or null.
+    std::size_t length = 0;
+    /// Keeps this process's threads apart: the file's lock belongs to the opening, which they share.
+    std::mutex threads;
+    std::atomic<std::thread::id> holder{}; ///< The thread that holds the lock, or none.
+    State* previous = nullptr;             ///< In the list of open files, and guarded by its mutex.
+    State* next = nullptr;
+};
+
 namespace {
 
-using FileId = FileLock::FileId;
+using State = LockableFile::State;
 
-/// What this process knows of a file that one of its threads locks or waits for.
-struct FileState {
-    /// The process whose thread holds the file, or 0. A forked child's copy names its parent.
-    pid_t holder = 0;
-    int users = 0;             ///< FileLock objects that hold the file or wait for it.
-    std::vector<int> closings; ///< Descriptors to close when the lock ends.
-    std::condition_variable released;
-};
-
-struct Files {
+/// Every LockableFile of the process, which a forked child opens anew.
+struct OpenFiles {
+    /// Held around every open, close and mapping of such a file, so that a fork finds each one whole.
     std::mutex mutex;
-    std::map<FileId, FileState> states; ///< Guarded by mutex.
+    State* first = nullptr;
 };
 
-Files& GetFiles() {
-    // Never destroyed: other threads may still lock while the process exits.
-    static Files& files = []() -> Files& {
-        // A child forked while another thread has the table would find it taken for ever.
-        pthread_atfork([] { GetFiles().mutex.lock(); }, [] { GetFiles().mutex.unlock(); },
-                       [] { GetFiles().mutex.unlock(); });
-        return *new Files;
+OpenFiles& GetOpenFiles();
+
+void TakeOpenFiles() {
+    GetOpenFiles().mutex.lock();
+}
+
+void ReleaseOpenFiles() {
+    GetOpenFiles().mutex.unlock();
+}
+
+/// The name under which the process opens its own descriptor again, as an opening of its own. Made without
+/// the C library's formatting, which a forked child may not call.
+std::array<char, 32> PathOf(int descriptor) {
+    std::array<char, 32> path{};
+    constexpr std::string_view kFolder = "/proc/self/fd/";
+    kFolder.copy(path.data(), kFolder.size());
+    char digits[12];
+    std::size_t count = 0;
+    for (unsigned rest = static_cast<unsigned>(descriptor); count == 0 || rest > 0; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    for (std::size_t n = 0; n < count; ++n)
+        path[kFolder.size() + n] = digits[count - 1 - n];
+    return path;
+}
+
+/// In the child, before anything else runs: until it has an opening of its own, the child shares the parent's,
+/// and with it the parent's lock, which it could end or keep alive after the parent's death.
+void OpenAnew(State& file) {
+    if (file.descriptor < 0)
+        return;
+    const int fresh = open(PathOf(file.descriptor).data(), O_RDWR | O_CLOEXEC);
+    bool isOwn = fresh >= 0 && dup3(fresh, file.descriptor, O_CLOEXEC) >= 0;
+    if (fresh >= 0)
+        close(fresh);
+    // A mapping holds the opening that it was made from, so it is made again, where pointers into it expect it.
+    if (isOwn && file.bytes)
+        isOwn = mmap(file.bytes, file.length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, file.descriptor,
+                     0) != MAP_FAILED;
+    if (isOwn)
+        return;
+    // Lets go of the parent's opening all the same. The memory stays, but reaches the file no longer.
+    if (file.bytes)
+        mmap(file.bytes, file.length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    close(file.descriptor);
+    file.descriptor = -1;
+}
+
+void OpenAnewInChild() {
+    const int error = errno;
+    OpenFiles& files = GetOpenFiles();
+    for (State* file = files.first; file; file = file->next) {
+        OpenAnew(*file);
+        // The parent's threads that held or waited for the file are not in the child.
+        new (&file->threads) std::mutex;
+        file->holder.store(std::thread::id());
+    }
+    files.mutex.unlock();
+    errno = error;
+}
+
+OpenFiles& GetOpenFiles() {
+    // Never destroyed: other threads may still use their files while the process exits.
+    static OpenFiles& files = []() -> OpenFiles& {
+        pthread_atfork(TakeOpenFiles, ReleaseOpenFiles, OpenAnewInChild);
+        return *new OpenFiles;
     }();
     return files;
 }
 
-std::optional<FileId> IdOf(int descriptor) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0)
-        return std::nullopt;
-    return FileId{status.st_dev, status.st_ino};
-}
-
-bool IsHeldHere(const FileState& state) {
-    return state.holder == getpid();
-}
-
-/// The whole file, however long it grows.
-int SetRecordLock(int descriptor, short type, int command) {
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    return RetryInterrupted([&] { return fcntl(descriptor, command, &range); });
-}
-
-/// Takes the record lock, waiting as long as another process holds it.
-bool TakeRecordLock(int descriptor) {
-    for (;;) {
-        if (SetRecordLock(descriptor, F_WRLCK, F_SETLKW) == 0)
-            return true;
-        // The system reports a deadlock when the holder waits for a file that another thread of this process
-        // holds. That thread lets go of it without this one's help, so this one only has to try again.
-        if (errno != EDEADLK)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-/// Ends a FileLock's claim on a file, and its hold when it is the holder. The caller holds the table's mutex.
-void Leave(Files& files, std::map<FileId, FileState>::iterator entry, bool isHolder) {
-    FileState& state = entry->second;
-    if (isHolder) {
-        state.holder = 0;
-        for (const int descriptor : state.closings)
-            close(descriptor);
-        state.closings.clear();
-        state.released.notify_all();
-    }
-    if (--state.users == 0)
-        files.states.erase(entry);
-}
-
 } // namespace
 
-FileLock::FileLock(int descriptor) {
-    const std::optional<FileId> file = IdOf(descriptor);
-    if (!file)
-        return;
-    Files& files = GetFiles();
-    std::unique_lock lock(files.mutex);
-    std::map<FileId, FileState>::iterator entry;
-    try {
-        entry = files.states.try_emplace(*file).first;
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    FileState& state = entry->second;
-    ++state.users;
+LockableFile::LockableFile() = default;
 
-    // Gives up the claim on every way out but success, also when a cancellation unwinds one of the waits.
-    struct Claim {
-        ~Claim() {
-            if (isTaken)
-                return;
-            if (!lock.owns_lock())
-                lock.lock();
-            Leave(files, entry, isHolder);
-        }
-        std::unique_lock<std::mutex>& lock;
-        Files& files;
-        std::map<FileId, FileState>::iterator entry;
-        bool isHolder = false;
-        bool isTaken = false;
-    } claim{lock, files, entry};
+LockableFile::LockableFile(LockableFile&& other) noexcept = default;
 
-    state.released.wait(lock, [&] { return !IsHeldHere(state); });
-    // From now on, a descriptor of the file that is closed stays open until this lock ends.
-    state.holder = getpid();
-    claim.isHolder = true;
-    lock.unlock();
-    if (!TakeRecordLock(descriptor))
-        return;
-    claim.isTaken = true;
-    mDescriptor = descriptor;
-    mFile = *file;
-}
-
-FileLock::~FileLock() {
-    if (mDescriptor < 0)
-        return;
-    SetRecordLock(mDescriptor, F_UNLCK, F_SETLK);
-    Files& files = GetFiles();
+LockableFile LockableFile::Open(const char* path, mode_t mode) {
+    auto state = std::make_unique<State>();
+    OpenFiles& files = GetOpenFiles();
     const std::scoped_lock lock(files.mutex);
-    if (const auto entry = files.states.find(mFile); entry != files.states.end())
-        Leave(files, entry, IsHeldHere(entry->second));
+    state->descriptor = open(path, O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (state->descriptor < 0)
+        return {};
+    state->next = files.first;
+    if (files.first)
+        files.first->previous = state.get();
+    files.first = state.get();
+    LockableFile file;
+    file.mState = std::move(state);
+    return file;
 }
 
 LockableFile::~LockableFile() {
-    if (mDescriptor < 0)
+    if (!mState)
         return;
     const int error = errno;
-    Files& files = GetFiles();
-    const std::scoped_lock lock(files.mutex);
-    const std::optional<FileId> file = IdOf(mDescriptor);
-    const auto entry = file ? files.states.find(*file) : files.states.end();
-    if (entry != files.states.end() && IsHeldHere(entry->second)) {
-        try {
-            entry->second.closings.push_back(mDescriptor);
-        } catch (const std::bad_alloc&) {
-            // Left open: closing it now would end the lock.
-        }
-    } else {
-        // Under the mutex, so that no thread starts to lock the file between the look and the close.
-        close(mDescriptor);
+    OpenFiles& files = GetOpenFiles();
+    {
+        const std::scoped_lock lock(files.mutex);
+        State& state = *mState;
+        (state.previous ? state.previous->next : files.first) = state.next;
+        if (state.next)
+            state.next->previous = state.previous;
+        if (state.bytes)
+            munmap(state.bytes, state.length);
+        if (state.descriptor >= 0)
+            close(state.descriptor);
     }
     errno = error;
+}
+
+int LockableFile::Get() const {
+    return mState ? mState->descriptor : -1;
+}
+
+void* LockableFile::Map(std::size_t length) {
+    if (!mState)
+        return nullptr;
+    State& state = *mState;
+    const std::scoped_lock lock(GetOpenFiles().mutex);
+    void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, state.descriptor, 0);
+    if (bytes == MAP_FAILED)
+        return nullptr;
+    if (state.bytes)
+        munmap(state.bytes, state.length);
+    state.bytes = bytes;
+    state.length = length;
+    return bytes;
+}
+
+bool LockableFile::Lock() {
+    if (!mState)
+        return false;
+    State& state = *mState;
+    state.threads.lock();
+    if (RetryInterrupted([&] { return flock(state.descriptor, LOCK_EX); }) != 0) {
+        state.threads.unlock();
+        return false;
+    }
+    state.holder.store(std::this_thread::get_id());
+    return true;
+}
+
+void LockableFile::Unlock() {
+    if (!IsLockedByThisThread())
+        return;
+    State& state = *mState;
+    state.holder.store(std::thread::id());
+    // Before the next thread may lock: its flock of the same opening would succeed at once, and this one would
+    // then end its lock.
+    flock(state.descriptor, LOCK_UN);
+    state.threads.unlock();
+}
+
+bool LockableFile::IsLockedByThisThread() const {
+    return mState && mState->holder.load() == std::this_thread::get_id();
 }
 
 } // namespace Zorv::Platform
