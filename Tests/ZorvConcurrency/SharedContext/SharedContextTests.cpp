@@ -493,19 +493,25 @@ TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
             struct stat own {};
             fstat(freed, &own);
 
-            // One thread holds the lock through the shared handle while this one lets go of its copy.
+            // What this thread held at the fork is its parent's: letting go of it, as the end of its scope
+            // would, changes nothing, neither while the parent holds the lock nor while a thread here does.
+            const auto letGoOfTheCopy = [&](bool isHeld) {
+                SharedContext::Unlock(handle.get());
+                EXPECT_EQ(Peek(kLockWord), Words{isHeld});
+                EXPECT_EQ(IsFileFree(), !isHeld) << "Letting go of the copy ended a lock";
+            };
+            letGoOfTheCopy(moment != Moment::Before);
+            mReports.Send("!");
             std::promise<void> holding;
             std::promise<void> letGo;
             std::thread holder([&] {
                 Locked(handle, [&](SharedContext*) {
                     holding.set_value();
                     letGo.get_future().wait();
-                    EXPECT_FALSE(IsFileFree()) << "Letting go of the copy ended the holder's lock";
                 });
             });
             holding.get_future().wait();
-            if (moment == Moment::HeldHere)
-                SharedContext::Unlock(handle.get());
+            letGoOfTheCopy(true);
             letGo.set_value();
             holder.join();
 
@@ -519,7 +525,7 @@ TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
             EXPECT_EQ(fstat(freed, &still), 0) << "The child's own file was closed";
             EXPECT_EQ(still.st_ino, own.st_ino);
         });
-        std::this_thread::sleep_for(20ms);
+        mReports.Receive(1);
         if (moment == Moment::HeldHere)
             SharedContext::Unlock(handle.get());
         release.set_value();
