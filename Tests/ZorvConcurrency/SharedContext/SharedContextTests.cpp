@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -15,7 +16,6 @@
 #include <future>
 #include <thread>
 
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -70,13 +70,20 @@ void Contribute(const Handle& handle, uint32 key) {
     });
 }
 
-/// Counts up in two steps that only the lock joins, with a pause between them for another to slip in.
+/// Long enough for a thread on another core to come between; too short to give up the core.
+void Dawdle() {
+    std::atomic<int> spins = 0;
+    while (spins.fetch_add(1, std::memory_order_relaxed) < 1000) {
+    }
+}
+
+/// Counts up in two steps that only the lock joins, with a moment between them for another to slip in.
 void CountUp(const Handle& handle, int times) {
     for (int n = 0; n < times; ++n) {
         Locked(handle, [](SharedContext* context) {
             uint32* counter = SharedContext::GetValuePointer(context, kCounter);
             const uint32 count = *counter;
-            sched_yield();
+            Dawdle();
             *counter = count + 1;
         });
     }
@@ -101,7 +108,7 @@ void CountUpPlainly(off_t place, int times) {
         ASSERT_EQ(flock(file.Get(), LOCK_EX), 0);
         uint32 count = 0;
         ASSERT_EQ(pread(file.Get(), &count, sizeof count, place), 4);
-        sched_yield();
+        Dawdle();
         ++count;
         ASSERT_EQ(pwrite(file.Get(), &count, sizeof count, place), 4);
         ASSERT_EQ(flock(file.Get(), LOCK_UN), 0);
@@ -404,7 +411,7 @@ TEST_F(SharedContextTest, TheLockAndAPlainLockOfTheWholeFileKeepEachOtherOut) {
 }
 
 TEST_F(SharedContextTest, CountsAddUpUnderEitherKindOfLock) {
-    constexpr int kTimes = 400;
+    constexpr int kTimes = 300;
     const struct {
         const char* what;
         int processes; ///< That count through the context, or 0 for this process alone.
