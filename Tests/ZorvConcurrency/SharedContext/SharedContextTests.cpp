@@ -4,6 +4,7 @@
 #include "Support/Channel.h"
 #include "Support/Files.h"
 #include "Support/Processes.h"
+#include "Support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +465,9 @@ TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
     for (const Moment moment : {Moment::Before, Moment::HeldHere, Moment::HeldByAnotherThread,
                                 Moment::HeldAndAwaited}) {
         SCOPED_TRACE(testing::Message() << "moment " << static_cast<int>(moment));
+        // The thread sanitizer stops a child that starts threads after a fork from several threads.
+        if (Testing::kThreadSanitizer && moment >= Moment::HeldByAnotherThread)
+            continue;
         const Handle handle = Open();
         Set(handle, kCounter, 0);
         // Freed while the lock is held; the child gives its descriptor's number to a file of its own.

@@ -5,25 +5,67 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <string_view>
 #include <mutex>
-#include <new>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Zorv::Platform {
+
+namespace {
+
+/// A lock between this process's threads that a forked child starts afresh with one store, where a mutex
+/// copied in the state of a parent's thread cannot be.
+class ThreadGate {
+public:
+    void Enter() {
+        int state = kFree;
+        if (mState.compare_exchange_strong(state, kTaken, std::memory_order_acquire))
+            return;
+        if (state != kAwaited)
+            state = mState.exchange(kAwaited, std::memory_order_acquire);
+        while (state != kFree) {
+            Futex(FUTEX_WAIT_PRIVATE, kAwaited);
+            state = mState.exchange(kAwaited, std::memory_order_acquire);
+        }
+    }
+
+    void Leave() {
+        if (mState.exchange(kFree, std::memory_order_release) == kAwaited)
+            Futex(FUTEX_WAKE_PRIVATE, 1);
+    }
+
+    /// In a forked child, whose only thread holds no such lock.
+    void Reset() { mState.store(kFree, std::memory_order_relaxed); }
+
+private:
+    static constexpr int kFree = 0;
+    static constexpr int kTaken = 1;
+    static constexpr int kAwaited = 2; ///< Taken, and another thread may sleep on it.
+
+    void Futex(int operation, int value) {
+        syscall(SYS_futex, reinterpret_cast<int*>(&mState), operation, value, nullptr, nullptr, 0);
+    }
+
+    std::atomic<int> mState{kFree};
+    static_assert(sizeof mState == sizeof(int) && std::atomic<int>::is_always_lock_free);
+};
+
+} // namespace
 
 struct LockableFile::State {
     int descriptor = -1;
     void* bytes = nullptr; ///< The mapping, or null.
     std::size_t length = 0;
     /// Keeps this process's threads apart: the file's lock belongs to the opening, which they share.
-    std::mutex threads;
+    ThreadGate threads;
     std::atomic<std::thread::id> holder{}; ///< The thread that holds the lock, or none.
     State* previous = nullptr;             ///< In the list of open files, and guarded by its mutex.
     State* next = nullptr;
@@ -93,7 +135,7 @@ void OpenAnewInChild() {
     for (State* file = files.first; file; file = file->next) {
         OpenAnew(*file);
         // The parent's threads that held or waited for the file are not in the child.
-        new (&file->threads) std::mutex;
+        file->threads.Reset();
         file->holder.store(std::thread::id());
     }
     files.mutex.unlock();
@@ -173,9 +215,9 @@ bool LockableFile::Lock() {
     if (!mState)
         return false;
     State& state = *mState;
-    state.threads.lock();
+    state.threads.Enter();
     if (RetryInterrupted([&] { return flock(state.descriptor, LOCK_EX); }) != 0) {
-        state.threads.unlock();
+        state.threads.Leave();
         return false;
     }
     state.holder.store(std::this_thread::get_id());
@@ -190,7 +232,7 @@ void LockableFile::Unlock() {
     // Before the next thread may lock: its flock of the same opening would succeed at once, and this one would
     // then end its lock.
     flock(state.descriptor, LOCK_UN);
-    state.threads.unlock();
+    state.threads.Leave();
 }
 
 bool LockableFile::IsLockedByThisThread() const {
