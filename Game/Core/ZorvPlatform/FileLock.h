@@ -7,19 +7,19 @@
 
 namespace Zorv::Platform {
 
-/// A file opened for reading and writing, with at most one shared mapping of it, that threads lock as a whole:
-/// against each other, against every other LockableFile of the same file, and against any other program that
-/// takes the file's whole-file lock (`flock`).
+/// A file opened for reading and writing, with at most one shared mapping of it, that threads lock as a
+/// whole: against each other, against every other LockableFile of the same file, and against any other
+/// program that takes the file's whole-file lock (`flock`).
 ///
 /// The lock belongs to the process that took it. A child forked without exec neither holds it nor keeps it
-/// after the holder's death: at the fork, the child gets each LockableFile as an opening of its own, under the
-/// same descriptor number and mapped at the same address, which none of its threads holds or waits for. When
-/// that fails, the child's copy stays closed: it can be neither locked nor mapped, and its old mapping holds
-/// private memory in place of the file.
+/// after the holder's death: at the fork, the child gets each LockableFile as an opening of its own, under
+/// the same descriptor number and mapped at the same address, which none of its threads holds or waits for.
+/// When that fails, the child's copy stays closed: it can be neither locked nor mapped, and its old mapping
+/// holds private memory in place of the file.
 class LockableFile {
 public:
     LockableFile();
-    /// Opens `path`, creating it with `mode` when it is missing. Check the result; `errno` tells why it failed.
+    /// Opens `path`, creating it with `mode` when it is missing. Check the result; `errno` says why.
     static LockableFile Open(const char* path, mode_t mode);
     LockableFile(LockableFile&& other) noexcept;
     LockableFile& operator=(LockableFile&&) = delete;
@@ -37,8 +37,8 @@ public:
     /// Waits until no other thread of this process and no other opening of the file holds the lock, and takes
     /// it. Not recursive. False on failure, without the lock.
     bool Lock();
-    /// Lets go of the lock when the calling thread holds it, and otherwise does nothing: what a forked child's
-    /// thread held at the fork is its parent's, and not the child's to let go.
+    /// Lets go of the lock when the calling thread holds it, and otherwise does nothing: what a forked
+    /// child's thread held at the fork is its parent's, and not the child's to let go.
     void Unlock();
     bool IsLockedByThisThread() const;
 

@@ -1,10 +1,10 @@
 #include "ZorvConcurrency/SharedContext/SharedContext.h"
-#include "ZorvPlatform/Descriptor.h"
 
 #include "Support/Channel.h"
 #include "Support/Files.h"
 #include "Support/Processes.h"
 #include "Support/Sanitizers.h"
+#include "ZorvPlatform/Descriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,8 @@ void CountUp(const Handle& handle, int times) {
 /// Where the counter lies in the file, for those that do not map it.
 off_t CounterPlace(const Handle& handle) {
     return Locked(handle, [](SharedContext* context) {
-        return SharedContext::GetFile(context).PointerToOffset(SharedContext::GetValuePointer(context, kCounter));
+        return SharedContext::GetFile(context).PointerToOffset(
+            SharedContext::GetValuePointer(context, kCounter));
     });
 }
 
@@ -462,8 +463,8 @@ TEST_F(SharedContextTest, CountsAddUpUnderEitherKindOfLock) {
 TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
     constexpr int kTimes = 200;
     enum class Moment { Before, HeldHere, HeldByAnotherThread, HeldAndAwaited };
-    for (const Moment moment : {Moment::Before, Moment::HeldHere, Moment::HeldByAnotherThread,
-                                Moment::HeldAndAwaited}) {
+    for (const Moment moment :
+         {Moment::Before, Moment::HeldHere, Moment::HeldByAnotherThread, Moment::HeldAndAwaited}) {
         SCOPED_TRACE(testing::Message() << "moment " << static_cast<int>(moment));
         // The thread sanitizer stops a child that starts threads after a fork from several threads.
         if (Testing::kThreadSanitizer && moment >= Moment::HeldByAnotherThread)
@@ -543,7 +544,8 @@ TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
         parentThreads.clear();
         CountUp(handle, kTimes);
         EXPECT_EQ(child.Wait(), 0);
-        EXPECT_EQ(Get(handle, kCounter), static_cast<uint32>(3 * kTimes + (moment == Moment::HeldAndAwaited)));
+        EXPECT_EQ(Get(handle, kCounter),
+                  static_cast<uint32>(3 * kTimes + (moment == Moment::HeldAndAwaited)));
     }
 }
 

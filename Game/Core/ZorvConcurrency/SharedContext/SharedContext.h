@@ -24,10 +24,10 @@ public:
     /// Frees the handle but leaves the process attached until it ends.
     static void Destroy(SharedContext* handle);
 
-    /// Keeps out every other process and thread, until Unlock on the same thread or the end of the process; and
-    /// waits for, and keeps out, any other program's whole-file lock (`flock`) of the file. A child that the
-    /// holder forks does not hold it, and its copies of the holder's handles lock afresh.
-    /// Not recursive. Returns `handle`; or null, without the lock, for a damaged header or a failed remap.
+    /// Keeps out every other process and thread, until Unlock on the same thread or the end of the process;
+    /// and waits for, and keeps out, any other program's whole-file lock (`flock`) of the file. A child that
+    /// the holder forks does not hold it, and its copies of the holder's handles lock afresh. Not recursive.
+    /// Returns `handle`; or null, without the lock, for a damaged header or a failed remap.
     static SharedContext* Lock(SharedContext* handle);
     /// From a thread that does not hold the lock, this does nothing.
     static void Unlock(SharedContext* handle);

@@ -107,8 +107,8 @@ std::array<char, 32> PathOf(int descriptor) {
     return path;
 }
 
-/// In the child, before anything else runs: until it has an opening of its own, the child shares the parent's,
-/// and with it the parent's lock, which it could end or keep alive after the parent's death.
+/// In the child, before anything else runs: until it has an opening of its own, the child shares the
+/// parent's, and with it the parent's lock, which it could end or keep alive after the parent's death.
 void OpenAnew(State& file) {
     if (file.descriptor < 0)
         return;
@@ -116,15 +116,17 @@ void OpenAnew(State& file) {
     bool isOwn = fresh >= 0 && dup3(fresh, file.descriptor, O_CLOEXEC) >= 0;
     if (fresh >= 0)
         close(fresh);
-    // A mapping holds the opening that it was made from, so it is made again, where pointers into it expect it.
+    // A mapping holds the opening that it was made from, so it is made again, where pointers expect it.
     if (isOwn && file.bytes)
         isOwn = mmap(file.bytes, file.length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, file.descriptor,
                      0) != MAP_FAILED;
     if (isOwn)
         return;
-    // Lets go of the parent's opening all the same. The memory stays, but reaches the file no longer.
+    // Lets go of the parent's opening all the same. The memory stays, but reaches the file no longer; should
+    // even that fail, nothing else could be done here.
     if (file.bytes)
-        mmap(file.bytes, file.length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        (void)mmap(file.bytes, file.length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                   -1, 0);
     close(file.descriptor);
     file.descriptor = -1;
 }
@@ -229,8 +231,8 @@ void LockableFile::Unlock() {
         return;
     State& state = *mState;
     state.holder.store(std::thread::id());
-    // Before the next thread may lock: its flock of the same opening would succeed at once, and this one would
-    // then end its lock.
+    // Before the next thread may lock: its flock of the same opening would succeed at once, and this one
+    // would then end its lock.
     flock(state.descriptor, LOCK_UN);
     state.threads.Leave();
 }
