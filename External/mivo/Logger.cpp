@@ -5,6 +5,8 @@
 #include <iostream>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace mivo {
 namespace {
 
@@ -31,6 +33,15 @@ LoggerPtr Exchange(LoggerPtr logger) {
 const struct ReleaseAtExit {
     ~ReleaseAtExit() { Exchange({}); }
 } gReleaseAtExit;
+
+/// A child forked while another thread, a sender or the host's, had the registry would find it taken for
+/// ever. Its holders only copy or swap a pointer, so a fork waits a moment for it.
+const struct ForkHandlers {
+    ForkHandlers() {
+        const auto unlock = [] { gRegistryMutex.unlock(); };
+        pthread_atfork([] { gRegistryMutex.lock(); }, unlock, unlock);
+    }
+} gForkHandlers;
 
 LoggerPtr CurrentLogger() {
     const std::scoped_lock lock(gRegistryMutex);

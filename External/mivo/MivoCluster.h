@@ -9,6 +9,9 @@ namespace mivo {
 /// then Shutdown or Kill.
 ///
 /// Call it from one thread at a time. Standard exceptions are logged and do not reach the caller.
+///
+/// A child forked without exec while the sender ran has no sender. There the cluster is inactive, and Kill,
+/// Shutdown and deletion return at once; the few objects that the parent's sender used are left behind.
 class MIVO_EXPORT MivoCluster {
 public:
     /// Loses what has not been sent and waits for the sender thread. A post in progress is broken off, which

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace Zorv::Testing {
 
 /// A new temporary directory that is the working directory while this object lives.
@@ -18,7 +20,10 @@ public:
         std::filesystem::current_path(mPath);
     }
 
+    /// A child forked without exec that exits leaves it to its parent.
     ~ScratchDirectory() {
+        if (getpid() != mOwner)
+            return;
         std::error_code ignored;
         std::filesystem::current_path(mPath.parent_path(), ignored);
         std::filesystem::remove_all(mPath, ignored);
@@ -36,6 +41,7 @@ public:
 
 private:
     std::filesystem::path mPath;
+    pid_t mOwner = getpid();
 };
 
 } // namespace Zorv::Testing

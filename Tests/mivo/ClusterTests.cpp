@@ -1,6 +1,8 @@
+#include "ForkedChildren.h"
 #include "RecordedLog.h"
 #include "Support/Allocations.h"
 #include "Support/Processes.h"
+#include "Support/Sanitizers.h"
 #include "mivo/Batching/ForegroundBatchingCluster.h"
 #include "mivo/Batching/Random.h"
 #include "mivo/Json.h"
@@ -19,7 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Zorv::Testing;
 using namespace testing;
-using Clock = std::chrono::steady_clock;
 
 /// Longer than a test may run: a wait of this length has to be cut short.
 constexpr std::uint32_t kNeverMs = 1'000'000;
@@ -308,6 +309,51 @@ TEST_F(MivoClusterTest, KillWakesTheSenderWhereverItWaits) {
                                 "E Exception during ForegroundBatchingCluster::Kill: Invalid argument",
                                 "W Connect: sending thread already instantiated"));
         EXPECT_THAT(mTransport->attempts, SizeIs(place == "creation" ? 0 : 1));
+    }
+}
+
+TEST_F(MivoClusterTest, AForkedChildHasNoSenderAndLeavesAloneWhatItsParentsSenderHolds) {
+    constexpr int kForks = 40;
+    // The sender waits for a batch, waits in a pause, or locks and unlocks the cluster in a pause of 0 ms
+    // after each failed attempt.
+    for (const std::string place : {"queue", "pause", "retries"}) {
+        SCOPED_TRACE(place);
+        std::atomic<bool> failing = place != "queue";
+        mTransport = boost::make_shared<Transport>();
+        mTransport->onSend = [&] { return !failing; };
+        mConfig.sendRetryMinMs = mConfig.sendRetryMaxMs = place == "retries" ? 0 : kNeverMs;
+        mConfig.sendAttempts = place == "retries" ? 1'000'000'000 : 2;
+        Start();
+        Collect(1);
+        if (place != "queue")
+            mCluster->pushBatch();
+        ASSERT_TRUE(Eventually([&] { return mCluster->getBatchesDropped() >= (place == "queue" ? 0 : 1); }));
+
+        std::vector<pid_t> children;
+        for (int fork = 0; fork < kForks; ++fork) {
+            children.push_back(ForkAndExit([&] {
+                if (mCluster->IsActive() || mCluster->Collect(mEvent) || mCluster->Connect())
+                    std::_Exit(3);
+                // A sender of the child's own may get what the C library kept of the parent's sender.
+                std::optional<TolvikCluster> own;
+                if (!kThreadSanitizer) {
+                    own.emplace(mConfig, TolvikBatchStrategy(), TolvikSenderStrategy({}, mTransport));
+                    own->Connect();
+                }
+                mCluster->Shutdown(kNeverMs);
+                mCluster->Kill();
+                mCluster.reset();
+            }));
+        }
+        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(5)), IsEmpty());
+
+        // The parent's sender goes on.
+        failing = false;
+        mCluster->pushBatch();
+        mCluster->Shutdown(kNeverMs);
+        EXPECT_EQ(mCluster->getBatchesSent(), place == "queue" ? 1 : 2);
+        mCluster.reset();
+        mLog.Take();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ForkedChildren.h"
 #include "RecordedLog.h"
 #include "Support/Allocations.h"
 #include "Support/Certificates.h"
@@ -7,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 // The whole road: the process-wide cluster, libcurl and a real server.
 
 namespace mivo {
@@ -15,7 +18,6 @@ namespace {
 using namespace Zorv::Testing;
 using namespace testing;
 using nlohmann::json;
-
 class MivoDelivery : public Test {
 protected:
     MivoDelivery() {
@@ -150,6 +152,66 @@ TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
     GetTolvikCluster()->Shutdown(1'000'000);
     CleanupTolvik();
     EXPECT_THAT(mLog.Take(), ElementsAre("E InitializeTolvik, uncaught exception: std::bad_alloc"));
+}
+
+TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoesOn) {
+    constexpr int kForks = 24;
+    CertificateAuthority authority;
+    for (const std::string& certificate : {std::string(), authority.Issue()}) {
+        SCOPED_TRACE(certificate.empty() ? "over HTTP" : "over HTTPS");
+        const RecordedLog log;
+        // Every third post fails at first, so that the sender also logs and pauses for its next attempt.
+        std::string answers;
+        for (int fork = 0; fork < kForks; fork += 3)
+            answers += "500 200 200 ";
+        const WebServer server(answers, certificate);
+        mConfig.maxEventsPerBatch = 1;
+        mConfig.endpoint.certificates.assign(certificate.empty() ? 0 : 1, authority.Root());
+        MivoCluster& cluster = Connect(server);
+        cluster.Collect(MivoEvent("before"));
+        ASSERT_TRUE(Eventually([&] { return cluster.getEventsSent() == 1; }));
+
+        // Each fork comes a little later in the post of its event than the one before, from the wait for
+        // the batch through the connection, the transfer and the logged failure to the pause after it.
+        std::vector<pid_t> children;
+        for (int fork = 0; fork < kForks; ++fork) {
+            MivoEvent event("fork");
+            event.add("n", std::to_string(fork));
+            ASSERT_TRUE(cluster.Collect(event));
+            for (const auto until = Clock::now() + std::chrono::microseconds(700 * fork);
+                 Clock::now() < until;)
+                ;
+            children.push_back(ForkAndExit([] {
+                GetTolvikCluster()->Kill();
+                CleanupTolvik();
+            }));
+        }
+        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(5)), IsEmpty());
+
+        // The parent's sender goes on, and no child posted anything. Over HTTPS a child's exit may spoil a
+        // connection that the parent makes meanwhile: the C library puts the offset of a file that is being
+        // read through a stream back where the stream stands, and the two processes share that offset. So
+        // there, only what comes after the children has to arrive.
+        cluster.Collect(MivoEvent("after"));
+        cluster.Shutdown(100'000);
+        std::set<std::string> received;
+        const std::vector<std::string> bodies = server.Bodies();
+        for (const std::string& body : bodies) {
+            for (const json& event : json::parse(body))
+                received.insert(event.value("n", event.at("messageType").get<std::string>()));
+        }
+        std::set<std::string> expected = {"before", "after"};
+        for (int fork = 0; fork < kForks; ++fork)
+            expected.insert(std::to_string(fork));
+        EXPECT_LE(bodies.size(), cluster.getBatchesSent() + cluster.getBatchesDropped());
+        if (certificate.empty()) {
+            EXPECT_EQ(received, expected);
+            EXPECT_EQ(bodies.size(), kForks + 2 + kForks / 3);
+        } else {
+            EXPECT_THAT(received, AllOf(IsSubsetOf(expected), Contains("after")));
+        }
+        CleanupTolvik();
+    }
 }
 
 TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) {

@@ -37,20 +37,25 @@ ForegroundBatchingCluster<B, S>::ForegroundBatchingCluster(const AsyncClusterCon
 
 template <typename B, typename S>
 ForegroundBatchingCluster<B, S>::~ForegroundBatchingCluster() {
+    const bool forked = SenderInAnotherProcess();
     // Joined, never detached: the host may go on to free the certificates.
     Interrupt();
     mThread.Join();
+    // Destroying a condition variable waits for its waiters, and in a forked child the sender that waited
+    // on it at the fork never leaves.
+    if (forked)
+        static_cast<void>(mShared.release());
 }
 
 template <typename B, typename S>
 bool ForegroundBatchingCluster<B, S>::IsActive() const {
-    return mActive;
+    return mActive && !SenderInAnotherProcess();
 }
 
 template <typename B, typename S>
 bool ForegroundBatchingCluster<B, S>::Collect(const MivoEvent& event) {
     return LogIfThrown("Exception during ForegroundBatchingCluster::collect: %1%", [&] {
-        if (!mActive)
+        if (!IsActive())
             return false;
         const std::string text =
             translate_event(event, mConfig.hostname.c_str(), mConfig.application.c_str());
@@ -65,14 +70,14 @@ bool ForegroundBatchingCluster<B, S>::Collect(const MivoEvent& event) {
         ++mEventsCollected;
         if (mBatch.eventCount() >= mConfig.maxEventsPerBatch)
             pushBatch();
-        return mActive.load();
+        return IsActive();
     });
 }
 
 template <typename B, typename S>
 void ForegroundBatchingCluster<B, S>::Update() {
     LogIfThrown("Exception during ForegroundBatchingCluster::update: %1%", [this] {
-        if (!mActive || Clock::now() <= mFlushDeadline)
+        if (!IsActive() || Clock::now() <= mFlushDeadline)
             return;
         if (mBatch.eventCount() != 0)
             pushBatch();
@@ -90,7 +95,7 @@ bool ForegroundBatchingCluster<B, S>::Connect() {
         }
         // Set before the thread starts, so that a thread that ends at once clears it.
         {
-            const std::scoped_lock lock(mMutex);
+            const std::scoped_lock lock(mShared->mutex);
             mActive = !mShuttingDown && !mInterrupt;
         }
         try {
@@ -101,7 +106,7 @@ bool ForegroundBatchingCluster<B, S>::Connect() {
         }
         RestartFlushInterval();
     });
-    return mActive;
+    return IsActive();
 }
 
 template <typename B, typename S>
@@ -116,10 +121,10 @@ void ForegroundBatchingCluster<B, S>::Shutdown(unsigned long long milliseconds) 
         Stop(mShuttingDown);
         if (hadFinished)
             return;
-        if (mThread.Running()) {
-            std::unique_lock lock(mMutex);
-            mStateChanged.wait_for(lock, WholeMilliseconds(static_cast<double>(milliseconds)),
-                                   [this] { return mFinished.load(); });
+        if (mThread.Running() && !SenderInAnotherProcess()) {
+            std::unique_lock lock(mShared->mutex);
+            mShared->stateChanged.wait_for(lock, WholeMilliseconds(static_cast<double>(milliseconds)),
+                                           [this] { return mFinished.load(); });
         }
         Kill();
     });
@@ -167,9 +172,16 @@ std::uint32_t ForegroundBatchingCluster<B, S>::getEventsDropped() const {
 
 template <typename B, typename S>
 void ForegroundBatchingCluster<B, S>::pushBatch() {
-    mQueue.push(mBatch.packBatch(), mConfig.maxQueuedBatches);
+    TolvikBatch batch = mBatch.packBatch();
+    if (!SenderInAnotherProcess())
+        mShared->queue.push(std::move(batch), mConfig.maxQueuedBatches);
     ++mBatchesQueued;
     RestartFlushInterval();
+}
+
+template <typename B, typename S>
+bool ForegroundBatchingCluster<B, S>::SenderInAnotherProcess() const {
+    return mThread.StartedInAnotherProcess();
 }
 
 template <typename B, typename S>
@@ -179,13 +191,19 @@ void ForegroundBatchingCluster<B, S>::RestartFlushInterval() {
 
 template <typename B, typename S>
 void ForegroundBatchingCluster<B, S>::Stop(std::atomic<bool>& flag) {
+    // No thread of this process waits for the flag, and the mutex may have been held at the fork.
+    if (SenderInAnotherProcess()) {
+        flag = true;
+        mActive = false;
+        return;
+    }
     {
-        const std::scoped_lock lock(mMutex);
+        const std::scoped_lock lock(mShared->mutex);
         flag = true;
         mActive = false;
     }
-    mStateChanged.notify_all();
-    mQueue.stopWaiting();
+    mShared->stateChanged.notify_all();
+    mShared->queue.stopWaiting();
 }
 
 template <typename B, typename S>
@@ -233,9 +251,9 @@ void ForegroundBatchingCluster<B, S>::SendUntilShutdown() {
         ThrowIfInterrupted();
         const auto now = std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
         TolvikBatch batch;
-        if (mQueue.pop(batch, now + queueWait) && !SendWithRetries(*sender, batch))
+        if (mShared->queue.pop(batch, now + queueWait) && !SendWithRetries(*sender, batch))
             sender.reset();
-        if (mShuttingDown && mQueue.empty())
+        if (mShuttingDown && mShared->queue.empty())
             return;
     }
 }
@@ -268,8 +286,9 @@ void ForegroundBatchingCluster<B, S>::Pause(double lowMs, double highMs) {
 
     // Shutdown cuts one pause short. Skipping them all would burn every attempt of every queued batch on a
     // server that is away for a moment.
-    std::unique_lock lock(mMutex);
-    mStateChanged.wait_for(lock, length, [this] { return mInterrupt || (mShuttingDown && !mPauseCutShort); });
+    std::unique_lock lock(mShared->mutex);
+    mShared->stateChanged.wait_for(lock, length,
+                                   [this] { return mInterrupt || (mShuttingDown && !mPauseCutShort); });
     mPauseCutShort = mShuttingDown;
 }
 

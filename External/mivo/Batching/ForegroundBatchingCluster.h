@@ -7,11 +7,16 @@
 #include "mivo/MivoCluster.h"
 
 #include <exception>
+#include <memory>
 
 namespace mivo::detail {
 
 /// The cluster that batches on the host's thread and posts from one sender thread. That thread leaves
 /// asynchronous signals to the host and never outlives the cluster, nor the start of the process's exit.
+///
+/// In a child forked without exec while the sender ran, the cluster is inactive from the start: it has no
+/// sender, and it never waits on, wakes or destroys what that sender may have held or waited on at the fork.
+/// Its deletion leaves those objects where they are, a small leak that such a child accepts.
 ///
 /// The library holds one instantiation, TolvikCluster.
 template <typename BatchStrategy, typename SenderStrategy>
@@ -41,13 +46,24 @@ public:
     std::uint32_t getEventsSent() const override;
     std::uint32_t getEventsDropped() const override;
 
-    /// Closes the open batch, queues it if there is room, and starts the flush interval anew.
+    /// Closes the open batch, queues it if there is room, and starts the flush interval anew. A forked child
+    /// whose sender ran in its parent has no room.
     void pushBatch();
 
 private:
     using Clock = std::chrono::steady_clock;
     using Sender = typename SenderStrategy::Sender;
 
+    /// What the sender thread waits on and locks.
+    struct Shared {
+        ConcurrentQueue<TolvikBatch> queue;
+        std::mutex mutex;
+        std::condition_variable stateChanged;
+    };
+
+    /// Whether the sender was started in the process that this one was forked from. Then it is not here,
+    /// and all of Shared may have been held or waited on by it at the fork.
+    bool SenderInAnotherProcess() const;
     void RestartFlushInterval();
     /// Ends collecting, sets the flag and wakes the sender wherever it waits.
     void Stop(std::atomic<bool>& flag);
@@ -63,7 +79,7 @@ private:
 
     const AsyncClusterConfig mConfig;
     const SenderStrategy mSenderStrategy;
-    ConcurrentQueue<TolvikBatch> mQueue;
+    std::unique_ptr<Shared> mShared = std::make_unique<Shared>();
 
     // The host's thread only.
     BatchStrategy mBatch;
@@ -77,12 +93,10 @@ private:
     std::atomic<bool> mActive = false;
     std::atomic<bool> mCancelled = false; ///< Breaks off the post in progress.
 
-    // Never cleared. They are set under mMutex, so that no waiter on mStateChanged misses them.
+    // Never cleared. They are set under the shared mutex, so that no waiter on stateChanged misses them.
     std::atomic<bool> mShuttingDown = false;
     std::atomic<bool> mInterrupt = false;
     std::atomic<bool> mFinished = false;
-    std::mutex mMutex;
-    std::condition_variable mStateChanged;
 
     std::atomic<std::uint32_t> mBatchesQueued = 0;
     std::atomic<std::uint32_t> mBatchesSent = 0;

@@ -5,9 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <system_error>
 
-#include <unistd.h>
+#include <pthread.h>
 
 namespace mivo::detail {
 namespace {
@@ -33,6 +34,18 @@ constinit std::mutex gMutex;
 constinit SenderThread* gFirst = nullptr; ///< The running threads. Guarded by gMutex.
 constinit bool gExiting = false;          ///< Guarded by gMutex.
 constinit std::once_flag gExitHandlerOnce;
+/// How many forks without exec lie between this process and the first start of a thread.
+constinit std::atomic<unsigned> gForks = 0;
+
+/// Runs in a child, which has only the forking thread. Every thread on the list, and whatever held the mutex
+/// at the fork, was the parent's. The mutex is made anew rather than taken before the fork, since a join
+/// holds it while the joined thread breaks off its post, and the fork would wait for that.
+void ForgetParentThreads() {
+    new (&gMutex) std::mutex;
+    gFirst = nullptr;
+    gExiting = false;
+    gForks.fetch_add(1, std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -41,14 +54,11 @@ struct ExitStop {
         const std::scoped_lock lock(gMutex);
         gExiting = true;
         // All are told first, so that their last transfers are broken off together.
-        for (SenderThread* thread = gFirst; thread; thread = thread->mNext) {
-            if (thread->mProcess == getpid())
-                thread->mStop();
-        }
+        for (SenderThread* thread = gFirst; thread; thread = thread->mNext)
+            thread->mStop();
         for (SenderThread* thread = gFirst; thread;) {
             SenderThread* const next = thread->mNext;
-            if (thread->mProcess == getpid())
-                thread->JoinLocked();
+            thread->JoinLocked();
             thread = next;
         }
     }
@@ -58,7 +68,7 @@ struct ExitStop {
         // when it is first set up. Setting it up here, if nothing has yet, puts this handler ahead of it,
         // whoever set OpenSSL up first and whenever libcurl does.
         OPENSSL_init_ssl(0, nullptr);
-        if (std::atexit(Run) != 0)
+        if (std::atexit(Run) != 0 || pthread_atfork(nullptr, nullptr, ForgetParentThreads) != 0)
             throw std::system_error(std::make_error_code(std::errc::not_enough_memory));
     }
 };
@@ -76,12 +86,16 @@ void SenderThread::Start(std::function<void()> body, std::function<void()> stop)
     if (gExiting)
         throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
                                 "the process exits");
-    {
+    // Marked before the thread is there, so that a child forked at any moment from here on tells it apart.
+    mForks = gForks.load(std::memory_order_relaxed);
+    try {
         const AsynchronousSignalsBlocked blocked;
         mThread = std::thread(std::move(body));
+    } catch (...) {
+        mForks = kNotStarted;
+        throw;
     }
     mStop = std::move(stop);
-    mProcess = getpid();
     mNext = gFirst;
     if (gFirst)
         gFirst->mPrevious = this;
@@ -93,22 +107,32 @@ bool SenderThread::Running() const {
     return mThread.joinable();
 }
 
+bool SenderThread::StartedInAnotherProcess() const {
+    const unsigned forks = mForks.load(std::memory_order_relaxed);
+    return forks != kNotStarted && forks != gForks.load(std::memory_order_relaxed);
+}
+
 void SenderThread::Join() {
     const std::scoped_lock lock(gMutex);
     JoinLocked();
 }
 
 void SenderThread::JoinLocked() {
-    if (!mThread.joinable() || mThread.get_id() == std::this_thread::get_id())
-        return;
-    if (mProcess == getpid())
+    if (StartedInAnotherProcess()) {
+        // The handle names a thread of the parent, whose record this process's C library may have handed to
+        // a thread of its own since the fork: so it is overwritten, neither joined nor detached. The list
+        // that the links point into was the parent's, too.
+        new (&mThread) std::thread;
+    } else {
+        if (!mThread.joinable() || mThread.get_id() == std::this_thread::get_id())
+            return;
         mThread.join();
-    else
-        mThread.detach();
-    (mPrevious ? mPrevious->mNext : gFirst) = mNext;
-    if (mNext)
-        mNext->mPrevious = mPrevious;
+        (mPrevious ? mPrevious->mNext : gFirst) = mNext;
+        if (mNext)
+            mNext->mPrevious = mPrevious;
+    }
     mPrevious = mNext = nullptr;
+    mForks = kNotStarted;
 }
 
 } // namespace mivo::detail

@@ -2,10 +2,9 @@
 
 #include "mivo/Export.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
-
-#include <sys/types.h>
 
 namespace mivo::detail {
 
@@ -15,6 +14,9 @@ namespace mivo::detail {
 /// clean-up of OpenSSL and of everything else that was set up before the thread started. So a host that
 /// returns from main without cleaning up never has a thread inside a TLS transfer while the library under it
 /// frees its state.
+///
+/// A child forked without exec has none of its parent's threads. There, a thread that the parent started is
+/// only a name: Join lets go of it without waiting, and the exit leaves it alone.
 ///
 /// Start and Join come from the owner's thread, one call at a time; the process's exit may come from any.
 class MIVO_EXPORT SenderThread {
@@ -31,7 +33,10 @@ public:
     void Start(std::function<void()> body, std::function<void()> stop);
     /// Whether a thread was started and is not joined yet.
     bool Running() const;
-    /// Waits for the thread to end, unless it is the calling thread.
+    /// Whether the thread was started, and not joined, before this process was forked from the one that
+    /// started it. It runs there, if at all. Any thread may ask.
+    bool StartedInAnotherProcess() const;
+    /// Waits for the thread to end, unless it is the calling thread or started in another process.
     void Join();
 
 private:
@@ -39,10 +44,13 @@ private:
 
     void JoinLocked();
 
+    static constexpr unsigned kNotStarted = ~0u;
+
     // Guarded by the mutex of the process-wide list of running threads.
     std::thread mThread;
     std::function<void()> mStop;
-    pid_t mProcess = 0; ///< The thread's process. A forked child has none of its parent's threads.
+    /// The forks that lay behind the process when it started the thread; written under that mutex.
+    std::atomic<unsigned> mForks = kNotStarted;
     SenderThread* mPrevious = nullptr;
     SenderThread* mNext = nullptr;
 };
