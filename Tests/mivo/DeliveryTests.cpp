@@ -225,18 +225,28 @@ TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) 
 
     CertificateAuthority authority;
     for (const std::string& certificate : {std::string(), authority.Issue()}) {
-        for (const std::string ending : {"cleanup", "exit"}) {
+        for (const std::string ending : {"cleanup", "exit", "first"}) {
+            if (ending == "first" && certificate.empty())
+                continue;
             SCOPED_TRACE(ending + (certificate.empty() ? " over HTTP" : " over HTTPS"));
             const WebServer server("", certificate);
             const std::string command =
                 ShellWord(BuiltFile("bin/TelemetryHost")) + " " + server.Url() + " " + ending + " ";
-            const std::string root = certificate.empty() ? "" : " authority.pem";
+            const std::string root = certificate.empty() || ending == "first" ? "" : " authority.pem";
 
             // Each exit comes at another stage of the second cluster's post. It never crashes, the first
             // cluster's idle sender is stopped before the host's own exit handler runs, and no sender starts
-            // after that.
-            for (int run = 0; run < (ending == "exit" ? kExitRuns : 1); ++run) {
+            // after that. A host that leaves OpenSSL to the library exits inside one of the connections that
+            // set it up, and still OpenSSL is cleaned up only after the sender has stopped.
+            for (int run = 0; run < (ending == "cleanup" ? 1 : kExitRuns); ++run) {
                 const std::string output = RunCommand(command + std::to_string(run) + root);
+                if (ending == "first") {
+                    EXPECT_THAT(output,
+                                AllOf(StartsWith(prefix), EndsWith("host: send_run thread was interrupted: "
+                                                                   "interrupt\n" +
+                                                                   released)));
+                    continue;
+                }
                 if (ending == "exit") {
                     EXPECT_THAT(output, AllOf(StartsWith(prefix), EndsWith(stopped)));
                 }

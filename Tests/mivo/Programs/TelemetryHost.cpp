@@ -1,8 +1,10 @@
-// Usage: TelemetryHost URL cleanup|exit [DELAY_MS [ROOT_CERTIFICATE]]
+// Usage: TelemetryHost URL cleanup|exit|first [DELAY_MS [ROOT_CERTIFICATE]]
 // Uses each part of the telemetry library through the shared library's exports. With "exit" it leaves out
 // the clean-up: it returns from main while the sender thread of its first cluster waits for a batch and that
 // of a second cluster posts one, since Shutdown(0) does not wait. The delay lets that post get under way. An
 // exit handler then tries to connect a third. Over HTTPS it trusts the root certificate of the PEM file.
+// With "first", nothing sets OpenSSL up before the cluster connects: it trusts nothing of its own, retries
+// at once, and returns from main after the delay, inside one of its connections.
 
 #include "mivo/Batching/ForegroundBatchingCluster.h"
 #include "mivo/Batching/Random.h"
@@ -64,6 +66,18 @@ int main(int argc, char** argv) {
     gConfig.endpoint.url = argv[1];
     gConfig.hostname = "h";
     gConfig.application = "a";
+    const int delayMs = argc > 3 ? std::stoi(argv[3]) : 0;
+    if (argv[2] == std::string("first")) {
+        gConfig.sendAttempts = 1'000'000;
+        gConfig.sendRetryMinMs = gConfig.sendRetryMaxMs = 0;
+        TolvikCluster& cluster = ConnectedCluster(0);
+        cluster.Collect(mivo::MivoEvent("t"));
+        cluster.pushBatch();
+        while (cluster.getBatchesDropped() == 0)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return 0;
+    }
     HttpRequest probe(argv[1]);
     if (argc > 4) {
         gConfig.endpoint.certificates.push_back(LoadCertificate(argv[4]));
@@ -96,7 +110,7 @@ int main(int argc, char** argv) {
         TolvikCluster& second = ConnectedCluster(1);
         second.Collect(event);
         second.pushBatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(argc > 3 ? std::stoi(argv[3]) : 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         second.Shutdown(0);
     }
     logInfo(translate_event(event, "h", "a"));
