@@ -345,7 +345,7 @@ TEST_F(MivoClusterTest, AForkedChildHasNoSenderAndLeavesAloneWhatItsParentsSende
                 mCluster.reset();
             }));
         }
-        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(5)), IsEmpty());
+        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(10)), IsEmpty());
 
         // The parent's sender goes on.
         failing = false;

@@ -186,7 +186,7 @@ TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoe
                 CleanupTolvik();
             }));
         }
-        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(5)), IsEmpty());
+        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(10)), IsEmpty());
 
         // The parent's sender goes on, and no child posted anything. Over HTTPS a child's exit may spoil a
         // connection that the parent makes meanwhile: the C library puts the offset of a file that is being

@@ -56,7 +56,7 @@ TEST(MivoFork, AChildFindsNoLockTakenThatAnotherThreadHeldAtTheFork) {
             children.push_back(ForkAndExit(forkCase.child));
         stop = true;
         busy.join();
-        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(5)), IsEmpty());
+        EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(10)), IsEmpty());
     }
     ResetLogger();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/Sanitizers.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,8 @@ namespace mivo {
 using Clock = std::chrono::steady_clock;
 
 /// Forks without exec. The child runs `body` and then exits, running its exit handlers as any program does.
+/// Not under the address sanitizer, whose leak check cannot follow the parent's threads into the child and
+/// takes what they hold for leaks: there the child ends without them.
 inline pid_t ForkAndExit(const std::function<void()>& body) {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -25,6 +29,8 @@ inline pid_t ForkAndExit(const std::function<void()>& body) {
         throw std::system_error(errno, std::generic_category(), "fork");
     if (child == 0) {
         body();
+        if (Zorv::Testing::kAddressSanitizer)
+            _exit(0);
         std::exit(0);
     }
     return child;

@@ -43,8 +43,11 @@ ForegroundBatchingCluster<B, S>::~ForegroundBatchingCluster() {
     mThread.Join();
     // Destroying a condition variable waits for its waiters, and in a forked child the sender that waited
     // on it at the fork never leaves.
-    if (forked)
-        static_cast<void>(mShared.release());
+    if (forked) {
+        static std::atomic<Shared*> leftBehind = nullptr;
+        Shared* const shared = mShared.release();
+        shared->nextLeftBehind = leftBehind.exchange(shared);
+    }
 }
 
 template <typename B, typename S>

@@ -59,6 +59,8 @@ private:
         ConcurrentQueue<TolvikBatch> queue;
         std::mutex mutex;
         std::condition_variable stateChanged;
+        /// Links what forked children leave behind, so that a leak checker finds it kept.
+        Shared* nextLeftBehind = nullptr;
     };
 
     /// Whether the sender was started in the process that this one was forked from. Then it is not here,
