@@ -22,6 +22,10 @@ void UniqueDescriptor::Reset(int descriptor) {
     errno = savedError;
 }
 
+UniqueDescriptor LocateFile(int directory, const char* path, bool followLastLink) {
+    return UniqueDescriptor(openat(directory, path, O_PATH | O_CLOEXEC | (followLastLink ? 0 : O_NOFOLLOW)));
+}
+
 UniqueDescriptor ReopenDescriptor(int descriptor, int flags) {
     char path[32];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);

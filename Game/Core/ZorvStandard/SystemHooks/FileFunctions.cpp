@@ -112,7 +112,7 @@ Platform::UniqueDescriptor Checked(Platform::UniqueDescriptor file, struct stat&
     return file;
 }
 
-/// Opens the file that `located` (a descriptor of O_PATH for `path`) stands for, if it is a regular one.
+/// Opens the file that `located` (from Platform::LocateFile for `path`) stands for, if it is a regular one.
 Platform::UniqueDescriptor OpenLocated(const char* path, int located, int flags, struct stat& status) {
     if (fstat(located, &status) != 0 || !IsRegular(status))
         return {};
@@ -347,7 +347,7 @@ Platform::UniqueDescriptor OpenRegularDescriptor(const char* path, int flags, st
         if (!exclusive) {
             // A descriptor that only locates the file opens nothing, so the type can be told without a
             // FIFO's or a device's open ever running.
-            const Platform::UniqueDescriptor located(open(path, O_PATH | O_CLOEXEC));
+            const Platform::UniqueDescriptor located = Platform::LocateFile(AT_FDCWD, path, true);
             if (located)
                 return OpenLocated(path, located.Get(), flags, info);
             if (errno != ENOENT || !creates)

@@ -91,8 +91,7 @@ void RemoveAbandonedTemporaries(const std::string& target) noexcept {
             continue;
         // Located first, not following a link, so that a FIFO or a device that has taken the name is never
         // opened: its open could let a process waiting at its other end go. Only a regular file is opened.
-        const Platform::UniqueDescriptor located(
-            openat(directory, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        const Platform::UniqueDescriptor located = Platform::LocateFile(directory, entry->d_name, false);
         struct stat opened {};
         struct stat named {};
         if (!located || fstat(located.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
