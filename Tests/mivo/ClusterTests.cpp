@@ -334,9 +334,12 @@ TEST_F(MivoClusterTest, AForkedChildHasNoSenderAndLeavesAloneWhatItsParentsSende
             children.push_back(ForkAndExit([&] {
                 if (mCluster->IsActive() || mCluster->Collect(mEvent) || mCluster->Connect())
                     std::_Exit(3);
-                // A sender of the child's own may get what the C library kept of the parent's sender.
+                // A sender of the child's own may get what the C library kept of the parent's sender. Neither
+                // sanitizer lets a child of a process with threads start one: the thread sanitizer refuses,
+                // and the address sanitizer's allocator, which has no fork handling, may have been copied
+                // with a lock that a parent's thread held.
                 std::optional<TolvikCluster> own;
-                if (!kThreadSanitizer) {
+                if (!kThreadSanitizer && !kAddressSanitizer) {
                     own.emplace(mConfig, TolvikBatchStrategy(), TolvikSenderStrategy({}, mTransport));
                     own->Connect();
                 }
