@@ -155,6 +155,10 @@ TEST_F(MivoDelivery, InitializeMakesAnUnconnectedClusterOnlyWhenItCan) {
 }
 
 TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoesOn) {
+    // The sender allocates all through a post, and this sanitizer's allocator has no fork handling: a child
+    // may find one of its locks held for ever by the sender, whatever the library does.
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "The address sanitizer's allocator may be copied locked into a forked child";
     constexpr int kForks = 24;
     CertificateAuthority authority;
     for (const std::string& certificate : {std::string(), authority.Issue()}) {
