@@ -43,6 +43,7 @@ struct ZipItem {
     uint32 size;
     std::string data;
     std::string comment; ///< In the central directory.
+    uint16 flags = 0;    ///< Of both headers.
 };
 
 /// Writes archives that no tool would, and large ones quickly.
@@ -50,7 +51,7 @@ class ZipBuilder {
 public:
     ZipBuilder& Add(const ZipItem& item) {
         const std::string common =
-            Pack(uint16{20}, uint16{}, item.method, uint32{}, item.crc, item.compressedSize, item.size,
+            Pack(uint16{20}, item.flags, item.method, uint32{}, item.crc, item.compressedSize, item.size,
                  static_cast<uint16>(item.name.size()), uint16{});
         mDirectory += "PK\1\2" + Pack(uint16{20}) + common + Pack(static_cast<uint16>(item.comment.size())) +
                       std::string(8, '\0') + Pack(static_cast<uint32>(mEntries.size()));

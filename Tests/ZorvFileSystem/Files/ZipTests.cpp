@@ -97,6 +97,63 @@ with zipfile.ZipFile("a.zip", "w", int(sys.argv[1])) as archive:
     }
 }
 
+TEST_F(Zip, AStreamedArchiveIsReadByItsDirectoryOrRefused) {
+    // Written to a pipe, Python's writer puts the sizes after each entry's data, and none in its header. The
+    // archive stores another one whole, whose headers and directory lie among its bytes, or has six entries.
+    WriteFile("stream.py", R"(
+import io, sys, zipfile
+nested, comment, padding = (int(arg) for arg in sys.argv[1:])
+files = {"readme.txt": b"Outer readme\n", "data/level1.dat": bytes(range(256)) * 40}
+if nested:
+    pack = io.BytesIO()
+    with zipfile.ZipFile(pack, "w") as inner:
+        inner.writestr("readme.txt", b"The readme of the pack, which is not the outer.\n")
+        inner.writestr("config/settings.ini", b"[Audio]\nvolume=7\n")
+    files["mods/pack.zip"] = pack.getvalue()
+else:
+    files.update({f"more/{i}.txt": f"Line {i}\n".encode() * 50 for i in range(4)})
+with zipfile.ZipFile(sys.stdout.buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+    archive.comment = b"c" * comment
+    for name, content in files.items():
+        archive.writestr(name, content, zipfile.ZIP_STORED if name.endswith(".zip") else None)
+sys.stdout.buffer.write(bytes(padding))
+)");
+    const Names nested = {"readme.txt", "data/level1.dat", "mods/pack.zip"};
+    const Names flat = {"readme.txt", "data/level1.dat", "more/0.txt",
+                        "more/1.txt", "more/2.txt",      "more/3.txt"};
+    const struct {
+        const char* arguments;
+        const Names& names;
+        bool isInReach; ///< Whether the end record lies within the search.
+    } cases[] = {
+        {"1 0 0", nested, true},    {"1 377 0", nested, true},    {"1 1000 0", nested, false},
+        {"1 377 1", nested, false}, {"1 377 600", nested, false}, {"0 0 0", flat, true},
+        {"0 1000 0", flat, false},
+    };
+    for (const auto& [arguments, names, isInReach] : cases) {
+        SCOPED_TRACE(arguments);
+        std::filesystem::remove("a.zip");
+        RunCommand(std::string("python3 stream.py ") + arguments + " | cat > a.zip");
+        ASSERT_TRUE(ReadFile("a.zip")[6] & 8) << "The first header does not say that its sizes follow";
+        std::string listing;
+        for (const std::string& name : names)
+            listing += name + "\n";
+        ASSERT_EQ(RunCommand("unzip -Z1 a.zip"), listing) << "Another reader sees other entries";
+        ASSERT_EQ(RunCommand("unzip -p a.zip readme.txt"), "Outer readme\n");
+
+        ZipFileProvider zip;
+        EXPECT_EQ(zip.MountArchive("a.zip"), isInReach);
+        if (!isInReach)
+            continue;
+        // The directory has the sizes, but an entry opens only where its header repeats them.
+        for (const std::string& name : names) {
+            EXPECT_EQ(zip.Access(name.c_str(), kAccessExists), 0) << name;
+            EXPECT_EQ(ContentOf(zip.Open(name.c_str(), "rb")), std::nullopt) << name;
+        }
+        EXPECT_EQ(zip.Access("config/settings.ini", kAccessExists), -1);
+    }
+}
+
 TEST_F(Zip, MountsOnlyWhatIsNamedAndStartsLikeAnArchive) {
     WriteFile("a.ZiP", ArchiveOf({"f"}));
     WriteFile("a.pak", ArchiveOf({"f"}));
@@ -271,6 +328,11 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
     ZipItem commented = ZipItem::Stored("a", "a");
     commented.comment = std::string("Made by PK\6\7") + "0123456789abcdef";
     const std::string nameEndingInLocator = "n" + std::string("PK\6\7") + std::string(16, '\1');
+    // Flag bit 3 says that the sizes follow the data, which leaves a scan no way to its end, even where the
+    // header holds them too.
+    ZipItem streamed = ZipItem::Stored("b", "b");
+    streamed.flags = 8;
+    const std::string sizesToFollow = ZipBuilder().Add(ZipItem::Stored("a", "a")).Add(streamed).Build();
 
     // The entries served, or none for an archive that is refused.
     const std::tuple<const char*, std::string, std::optional<std::size_t>> cases[] = {
@@ -294,6 +356,8 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
         {"locator pointing at a zip64 end record", endingInLocator(offsetOf(zip64Record), zip64Record, 1),
          std::nullopt},
         {"name ending in a locator", ArchiveOf({nameEndingInLocator}), 1},
+        {"sizes to follow", sizesToFollow, 2},
+        {"sizes to follow, end record beyond the search", WithComment(sizesToFollow, 378), std::nullopt},
     };
     const int descriptors = CountOpenDescriptors();
     for (const auto& [what, bytes, count] : cases) {

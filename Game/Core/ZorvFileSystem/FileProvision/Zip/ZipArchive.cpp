@@ -38,6 +38,10 @@ constexpr uint32 kEndSearchSize = 399;
 /// An end record with this disk number is not to be believed.
 constexpr uint16 kNoDisk = 9999;
 
+/// The flag of a header whose sizes and CRC-32 follow the entry's data, where a writer that streams puts
+/// them.
+constexpr uint16 kSizesFollow = 1 << 3;
+
 constexpr uint32 kMethodStored = 0;
 constexpr uint32 kMethodDeflate = 8;
 
@@ -92,6 +96,7 @@ uint32 Checksum(std::span<const uint8> bytes) {
 } // namespace
 
 struct ZipArchive::LocalHeader {
+    uint16 flags;
     ZipContentInfo content;
     uint16 nameLength;
     uint32 dataOffset; ///< Within the file.
@@ -177,6 +182,11 @@ bool ZipArchive::ScanLocalHeaders() {
     uint64 offset = 0;
     uint32 headers = 0;
     for (std::optional<LocalHeader> header; (header = ReadLocalHeader(offset)); ++headers) {
+        // Where such an entry's data ends is not known, so the next header could be found only by a search
+        // through the data, which may hold anything, another archive among it. Nor could the entry open, with
+        // no sizes to read it by.
+        if (header->flags & kSizesFollow)
+            return false;
         if (headers < kMaxEntries) {
             std::string name(header->nameLength, '\0');
             if (!ReadAt(offset + kLocalHeaderSize, name.data(), name.size()))
@@ -225,14 +235,15 @@ std::optional<ZipArchive::LocalHeader> ZipArchive::ReadLocalHeader(uint64 offset
     ByteReader reader(bytes);
     if (!ReadAt(offset, bytes, sizeof bytes) || reader.ReadText(4) != kLocalSignature)
         return std::nullopt;
-    reader.Skip(4); // Version and flags.
+    reader.Skip(2); // Version.
+    const auto flags = reader.Read<uint16>();
     const ZipContentInfo content = ReadContentInfo(reader);
     const auto nameLength = reader.Read<uint16>();
     const auto extraLength = reader.Read<uint16>();
     const uint64 dataOffset = offset + kLocalHeaderSize + nameLength + extraLength;
     if (dataOffset > mFileSize)
         return std::nullopt;
-    return LocalHeader{content, nameLength, static_cast<uint32>(dataOffset)};
+    return LocalHeader{flags, content, nameLength, static_cast<uint32>(dataOffset)};
 }
 
 uint32 ZipArchive::GetDataOffset(const ZipEntry& entry) const {

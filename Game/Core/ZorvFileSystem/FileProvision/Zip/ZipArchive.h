@@ -46,8 +46,9 @@ public:
 
     /// Reads the list of entries; call it once. False, with no entries, for a file that cannot be read, does
     /// not start with "PK", has 4 GiB or more, has zip64 records, or has a central directory and more than
-    /// kMaxEntries entries. Of a damaged list, the entries before the damage are kept, and of local headers
-    /// that no central directory follows, the first kMaxEntries.
+    /// kMaxEntries entries; and, when its local headers have to be followed, for a header whose sizes follow
+    /// its data. Of a damaged list, the entries before the damage are kept, and of local headers that no
+    /// central directory follows, the first kMaxEntries.
     bool Open(const char* path);
     /// The entries stay listed, but can no longer be read.
     void Close() { mFile.Reset(); }
