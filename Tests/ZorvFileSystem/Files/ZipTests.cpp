@@ -309,6 +309,7 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
         return Patched(archive, archive.size() - kTotalEntriesField, uint16{0xFFFF});
     };
     const std::string wrapped65536 = NumberedArchive(65536);
+    const std::string wrapped65537 = NumberedArchive(65537);
     const std::string wrapped70000 = NumberedArchive(70000);
 
     // Plain archives whose last record ends in the bytes of a zip64 locator: `before` it, then the locator,
@@ -344,6 +345,8 @@ pathlib.Path(f"{count}.zip").write_bytes(memory.getvalue())
         {"65,536, count wrapped", wrapped65536, 65536},
         {"65,536, count held", heldCount(wrapped65536), 65536},
         {"65,536, end record beyond the search", WithComment(wrapped65536, 378), 65536},
+        {"65,537, count wrapped", wrapped65537, std::nullopt},
+        {"65,537, end record beyond the search", WithComment(wrapped65537, 378), std::nullopt},
         {"70,000, count wrapped", wrapped70000, std::nullopt},
         {"70,000, count held", heldCount(wrapped70000), std::nullopt},
         {"70,000, end record beyond the search", WithComment(wrapped70000, 378), std::nullopt},
