@@ -226,6 +226,95 @@ TEST(DeleteDirectoryTree, LeavesEveryDirectoryWhenAFileWillNotGo) {
     });
 }
 
+TEST(DeleteDirectoryTree, DeletesAllElseBesideADirectoryThatCanBeListedButNotEntered) {
+    InChildProcess([] {
+        DropPrivileges();
+        // A directory that may be read but not searched lets the walk list it, but not come back up through
+        // its "..". It is tried at each level of the tree, as the first and as the last that its level lists,
+        // with what it holds, which has to stay, and empty, when it goes too.
+        const Names files = {"t/f",     "t/a/f",   "t/b/f",     "t/c/f",     "t/b/a/f",
+                             "t/b/b/f", "t/b/c/f", "t/b/b/a/f", "t/b/b/b/f", "t/b/b/c/f"};
+        for (const std::string level : {"t", "t/b", "t/b/b"}) {
+            for (const bool first : {true, false}) {
+                for (const bool empty : {false, true}) {
+                    WriteFiles(files);
+                    Names listed;
+                    for (const auto& entry : fs::directory_iterator(level))
+                        if (entry.is_directory())
+                            listed.push_back(entry.path().filename());
+                    const std::string stuck = level + "/" + (first ? listed.front() : listed.back());
+                    if (empty) {
+                        fs::remove_all(stuck);
+                        fs::create_directory(stuck);
+                    }
+                    const Names before = Walk("t", "*", 0);
+                    std_chmod(stuck.c_str(), 0600);
+                    const std::string row = stuck + (empty ? " empty" : "");
+
+                    EXPECT_EQ(DeleteDirectoryTree("t"), empty) << row;
+                    std::error_code ignored;
+                    fs::permissions(stuck, fs::perms::owner_all, ignored);
+                    Names left;
+                    const std::string inside = stuck.substr(2) + "/";
+                    for (const std::string& name : before)
+                        if (!empty && (name.ends_with('/') || name.starts_with(inside)))
+                            left.push_back(name);
+                    EXPECT_THAT(fs::exists("t") ? Walk("t", "*", 0) : Names{},
+                                UnorderedElementsAreArray(left))
+                        << row;
+                    fs::remove_all("t");
+                }
+            }
+        }
+    });
+}
+
+TEST(DeleteDirectoryTree, NeverLeavesTheTreeOnTheWayBackFromADirectoryThatCannotBeEntered) {
+    InChildProcess([] {
+        DropPrivileges();
+        // The way back up from such a directory goes from the root down again. Another process waits until
+        // the walk opens it, moves its parent away and puts another in that place, with directories of the
+        // names that the walk is still to visit: a walk that went on in that one would delete its files. The
+        // directory holds many files, each of which the walk tries in vain, which gives the other process
+        // time to act.
+        constexpr int kRounds = 8;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string name = "x" + std::to_string(round);
+            Names decoys;
+            for (int i = 0; i < 8; ++i) {
+                decoys.push_back("d" + std::to_string(i));
+                WriteFile("t/a/" + decoys.back() + "/f");
+            }
+            for (int file = 0; file < 2'000; ++file)
+                WriteFile("t/a/" + name + "/" + std::to_string(file));
+            std_chmod(("t/a/" + name).c_str(), 0600);
+
+            const Platform::UniqueDescriptor opens(inotify_init1(IN_CLOEXEC));
+            ASSERT_GE(inotify_add_watch(opens.Get(), ("t/a/" + name).c_str(), IN_OPEN), 0);
+            const pid_t other = fork();
+            ASSERT_NE(other, -1);
+            if (other == 0) {
+                pollfd ready{.fd = opens.Get(), .events = POLLIN, .revents = 0};
+                if (poll(&ready, 1, kPatienceMs) != 1 || rename("t/a", "moved") != 0)
+                    _exit(1);
+                for (const std::string& decoy : decoys)
+                    WriteFile("t/a/" + decoy + "/keep");
+                _exit(0);
+            }
+            EXPECT_FALSE(DeleteDirectoryTree("t")) << round;
+            ASSERT_EQ(waitpid(other, nullptr, 0), other);
+            for (const std::string& decoy : decoys)
+                EXPECT_TRUE(!fs::exists("moved") || fs::exists("t/a/" + decoy + "/keep"))
+                    << decoy << ", " << round;
+            std::error_code ignored;
+            fs::permissions("moved/" + name, fs::perms::owner_all, ignored);
+            fs::permissions("t/a/" + name, fs::perms::owner_all, ignored);
+            fs::remove_all("t");
+            fs::remove_all("moved");
+        }
+    });
+}
+
 /// Makes `root` with a chain of `depth` directories below it, and a file in every hundredth, never naming
 /// more than one level at a time, since the whole path is far longer than the system takes.
 void MakeDeepTree(const char* root, int depth) {

@@ -6,6 +6,7 @@
 #include "ZorvStandard/SystemHooks/FileFunctions.h"
 
 #include <climits>
+#include <span>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,11 +74,25 @@ bool ReadLevel(Removal removal, int directory, Level& level) {
     return allRemoved;
 }
 
+/// Opens once more, from `root` down by their names, the directory of the last of `levels`, which the caller
+/// has to check is still the one that the walk saw there. The way back up from a directory that may be listed
+/// but not searched, whose ".." cannot be looked up.
+Platform::UniqueDescriptor ReopenLevel(const char* root, std::span<const Level> levels) {
+    Platform::UniqueDescriptor directory(openat(AT_FDCWD, root, kDirectoryFlags));
+    for (const Level& level : levels.subspan(1)) {
+        if (directory)
+            directory =
+                Platform::UniqueDescriptor(openat(directory.Get(), level.name.c_str(), kDirectoryFlags));
+    }
+    return directory;
+}
+
 /// Removes one kind of thing at and below the directory `root`. Only one directory is open at a time, and the
 /// levels above it are kept on the heap, so a tree of any depth takes a few descriptors and little stack.
-/// Every step is relative to the open directory and follows no link. The way back up goes through "..",
-/// which has to be the directory that the walk came down from: one moved away meanwhile cannot lead the walk
-/// out of the tree. What another process removed first counts as removed.
+/// Every step is relative to the open directory and follows no link. The way back up goes through "..", or
+/// from the root down again where ".." cannot be looked up, and has to end in the directory that the walk
+/// came down from: one moved away meanwhile cannot lead the walk out of the tree. What another process
+/// removed first counts as removed.
 bool RemoveAll(Removal removal, const char* root) {
     const auto removeDirectory = [](int parent, const char* name) {
         return unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
@@ -120,6 +135,8 @@ bool RemoveAll(Removal removal, const char* root) {
         if (levels.size() == 1)
             break;
         Platform::UniqueDescriptor above(openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!above)
+            above = ReopenLevel(root, std::span(levels).first(levels.size() - 1));
         if (!above || !IsLevel(above.Get(), levels[levels.size() - 2]))
             return false;
         const std::string name = std::move(levels.back().name);
