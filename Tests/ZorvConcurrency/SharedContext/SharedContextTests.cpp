@@ -392,6 +392,38 @@ TEST_F(SharedContextTest, TheLockKeepsOutOtherHandlesAndOutlivesOneFreedMeanwhil
     EXPECT_EQ(Get(handle, 2), 22u);
 }
 
+TEST_F(SharedContextTest, AThreadThatDoesNotHoldTheLockCannotLetGoOfIt) {
+    const Handle handle = Open();
+    const Handle other = Open();
+    using Unlock = void (*)(SharedContext*);
+    const std::pair<const char*, Unlock> unlocks[] = {
+        {"the context's", SharedContext::Unlock},
+        {"the file's",
+         [](SharedContext* context) { SharedContext::GetFile(context).GetLockableFile().Unlock(); }},
+    };
+    for (const auto& [what, unlocking] : unlocks) {
+        SCOPED_TRACE(what);
+        const Unlock unlock = unlocking;
+        std::future<bool> same;
+        std::future<bool> opened;
+        Locked(handle, [&](SharedContext* context) {
+            std::thread([&] { unlock(context); }).join();
+            EXPECT_EQ(Peek(kLockWord), Words{1});
+            EXPECT_FALSE(IsFileFree()) << "Another program could lock the file";
+            // Another thread, on this handle or another, waits as before.
+            same = std::async(std::launch::async, [&] { return Set(handle, 1, 11); });
+            opened = std::async(std::launch::async, [&] { return Set(other, 2, 22); });
+            EXPECT_EQ(same.wait_for(200ms), std::future_status::timeout) << "A thread of this handle got in";
+            EXPECT_EQ(opened.wait_for(0s), std::future_status::timeout)
+                << "A thread of another handle got in";
+            EXPECT_TRUE(SharedContext::GetFile(context).GetLockableFile().IsLockedByThisThread());
+        });
+        EXPECT_TRUE(same.get() && opened.get());
+    }
+    EXPECT_EQ(Get(handle, 1), 11u);
+    EXPECT_EQ(Get(other, 2), 22u);
+}
+
 TEST_F(SharedContextTest, TheLockAndAPlainLockOfTheWholeFileKeepEachOtherOut) {
     const Handle handle = Open();
     Set(handle, 1, 11);
