@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -298,6 +299,87 @@ TEST(ConfigWriter, WritersInOneFolderNeverFailForEachOthersSweeps) {
         EXPECT_EQ(ReadFile("cfg/" + std::to_string(writer) + ".cfg"),
                   "\r\n\r\n[S]\r\nk=w-" + std::to_string(kWrites - 1));
     EXPECT_EQ(CountEntries("cfg"), kWriters);
+}
+
+/// The counts of the values "w<n>-<count>" of the keys k0, k1, ... of a file that only writers of such values
+/// have changed since it held `keys` lines "k<n>=none", -1 for "none"; nothing for any other text.
+std::optional<std::vector<long>> CountsIn(const std::string& bytes, int keys) {
+    std::vector<long> counts;
+    std::string_view rest = bytes;
+    if (!rest.starts_with("[S]\r\n"))
+        return std::nullopt;
+    rest.remove_prefix(5);
+    for (int key = 0; key < keys; ++key) {
+        const std::string head = "k" + std::to_string(key) + "=";
+        const std::size_t end = rest.find("\r\n");
+        if (!rest.starts_with(head) || end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view value = rest.substr(head.size(), end - head.size());
+        const std::string label = "w" + std::to_string(key) + "-";
+        if (value == "none")
+            counts.push_back(-1);
+        else if (value.starts_with(label) && value.size() > label.size() &&
+                 value.find_first_not_of("0123456789", label.size()) == std::string_view::npos)
+            counts.push_back(std::stol(std::string(value.substr(label.size()))));
+        else
+            return std::nullopt;
+        rest.remove_prefix(end + 2);
+    }
+    return rest.empty() ? std::optional(counts) : std::nullopt;
+}
+
+TEST(ConfigWriter, WritersInSeveralProcessesKeepEachOthersValues) {
+    const std::string program = Testing::CopyProgram("ConfigWriter", "bin");
+    constexpr int kWriters = 4;
+    constexpr int kWrites = 150;
+    constexpr char kTarget[] = "cfg/Game.cfg";
+    std::string initial = "[S]\r\n";
+    for (int writer = 0; writer < kWriters; ++writer)
+        initial += "k" + std::to_string(writer) + "=none\r\n";
+    WriteFile(kTarget, initial);
+
+    // Each reader sees one file after another, so no count may go back: that would be a value undone.
+    std::atomic<bool> writing = true;
+    std::atomic<long> reads = 0;
+    std::atomic<long> partialReads = 0;
+    std::atomic<long> undoingReads = 0;
+    std::vector<std::jthread> readers(2);
+    for (std::jthread& reader : readers)
+        reader = std::jthread([&] {
+            std::vector<long> seen(kWriters, -1);
+            while (writing) {
+                const auto counts = CountsIn(ReadFile(kTarget), kWriters);
+                ++reads;
+                if (!counts)
+                    ++partialReads;
+                else if (!std::ranges::equal(seen, *counts, std::less_equal()))
+                    ++undoingReads;
+                seen = counts.value_or(seen);
+            }
+        });
+
+    std::vector<std::shared_ptr<Platform::ChildProcess>> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const std::string n = std::to_string(writer);
+        writers.push_back(
+            Platform::ChildProcess::Spawn({program,
+                                           {program, kTarget, "w" + n, std::to_string(kWrites), "k" + n},
+                                           Platform::CurrentEnvironment(),
+                                           ""}));
+        ASSERT_TRUE(writers.back());
+    }
+    int failed = 0;
+    for (const auto& writer : writers)
+        failed += writer->Wait(Platform::Deadline(10 * Testing::kPatienceMs)).value_or(1'000);
+    writing = false;
+    readers.clear();
+
+    EXPECT_EQ(failed, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(partialReads, 0);
+    EXPECT_EQ(undoingReads, 0);
+    EXPECT_EQ(CountsIn(ReadFile(kTarget), kWriters), std::vector<long>(kWriters, kWrites - 1));
+    EXPECT_EQ(CountEntries("cfg"), 1);
 }
 
 std::set<std::string> NamesIn(const std::string& directory) {

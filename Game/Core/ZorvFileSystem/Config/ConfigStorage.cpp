@@ -23,6 +23,9 @@ Outcome RewriteLooseFile(IFileProvider& provider, const std::string& path, const
     FileReplacement replacement;
     if (path.size() >= kMaxPath || !replacement.Begin(path.c_str()))
         return Outcome::NotServed;
+    // Before the read: another process's change that lands after it would be undone by the rename.
+    if (!replacement.TakeTurn())
+        return Outcome::Failed;
 
     std::vector<char> old;
     if (struct stat status{}; std_stat(path.c_str(), &status) == 0 || errno != ENOENT) {

@@ -108,11 +108,12 @@ void RemoveAbandonedTemporaries(const std::string& target) noexcept {
 } // namespace
 
 FileReplacement::~FileReplacement() {
-    if (!mTemporaryPath.empty())
+    if (!mTemporaryPath.empty() && IsOwn())
         unlink(mTemporaryPath.c_str());
 }
 
 bool FileReplacement::Begin(const char* path, mode_t newFileMode) {
+    mOwner = getpid();
     const std::filesystem::path target = FollowLinks(path);
     struct stat old {};
     const bool exists = lstat(target.c_str(), &old) == 0;
@@ -148,18 +149,32 @@ bool FileReplacement::Begin(const char* path, mode_t newFileMode) {
     return fchmod(mFile.Get(), old.st_mode & ~S_IFMT) == 0;
 }
 
+bool FileReplacement::TakeTurn() {
+    const std::string folder = std::filesystem::path(mTargetPath).parent_path();
+    return IsOwn() && mTurn.Take(folder.empty() ? "." : folder.c_str());
+}
+
 bool FileReplacement::Commit() {
+    const bool inTurn = mTurn.IsTaken() || TakeTurn();
+    // Asked after the last allocation before the rename, which a memory hook could fork from.
+    if (!IsOwn()) {
+        // The parent's file, which the parent's copy of this writer still puts in place or removes.
+        mTemporaryPath.clear();
+        return false;
+    }
     // A second descriptor keeps the lock after the close, which reports the errors of some volumes, until the
     // file has its final name.
     const Platform::UniqueDescriptor claim(fcntl(mFile.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!claim || fsync(mFile.Get()) != 0 || close(mFile.Release()) != 0 ||
+    if (!inTurn || !claim || fsync(mFile.Get()) != 0 || close(mFile.Release()) != 0 ||
         rename(mTemporaryPath.c_str(), mTargetPath.c_str()) != 0) {
         // Removed while still held: once the lock goes, a sweep may remove the name and another process that
         // has the same id, in another namespace, may make a file of that name.
         unlink(mTemporaryPath.c_str());
         mTemporaryPath.clear();
+        mTurn.Release();
         return false;
     }
+    mTurn.Release();
     mTemporaryPath.clear();
     RemoveAbandonedTemporaries(mTargetPath);
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ZorvPlatform/Descriptor.h"
+#include "ZorvStandard/SystemHooks/FolderTurn.h"
 
 #include <string>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace Zorv {
 
@@ -17,6 +19,12 @@ namespace Zorv {
 /// its file with an exclusive `flock` from just after its creation to its rename, so a process that forks
 /// without exec meanwhile keeps it held for as long as the child lives. Writers in many processes may share a
 /// folder: one whose new file is swept before it holds it makes another, and none fails for another's sweep.
+///
+/// Each rename happens in the folder's turn (FolderTurn), so a writer that takes the turn before it reads the
+/// old file, and makes the new one from it, loses no other writer's change. A writer belongs to the process
+/// that began it: in a child forked without exec, its copy has no descriptor, Commit fails, and neither fails
+/// nor destruction touches the parent's files. One thread must not hold the turn of one writer while another
+/// writer of the same folder commits.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -29,13 +37,22 @@ public:
     /// umask. False when it cannot be created or `path` names something other than a regular file.
     bool Begin(const char* path, mode_t newFileMode = 0666);
 
-    /// The successor, open for writing.
-    int GetDescriptor() const { return mFile.Get(); }
+    /// The successor, open for writing; negative in a forked child.
+    int GetDescriptor() const { return IsOwn() ? mFile.Get() : -1; }
 
-    /// Brings the successor to the disk and puts it in place.
+    /// Waits for the folder's turn and keeps it until Commit has ended or the object is gone. Take it after
+    /// Begin and before reading the old file. False, with `errno`, as FolderTurn::Take.
+    bool TakeTurn();
+
+    /// Brings the successor to the disk and puts it in place, in the folder's turn, which it takes when the
+    /// writer has not. The turn ends with the rename.
     bool Commit();
 
 private:
+    bool IsOwn() const { return mOwner == getpid(); }
+
+    pid_t mOwner = -1; ///< The process that began the writer.
+    FolderTurn mTurn;
     Platform::UniqueDescriptor mFile;
     std::string mTargetPath;
     std::string mTemporaryPath; ///< Empty while no temporary file exists.
