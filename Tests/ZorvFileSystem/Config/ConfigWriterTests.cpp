@@ -5,10 +5,13 @@
 #include "Support/MemoryProvider.h"
 #include "Support/Processes.h"
 #include "Support/ProviderScope.h"
+#include "Support/Sanitizers.h"
 #include "ZorvFileSystem/Config/Config.h"
 #include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
 #include "ZorvPlatform/ChildProcess.h"
+#include "ZorvStandard/SystemHooks/FileFunctions.h"
 #include "ZorvStandard/SystemHooks/FileReplacement.h"
+#include "ZorvStandard/SystemHooks/MemoryFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/file.h>
@@ -417,37 +421,111 @@ TEST(ConfigWriter, RemovesOnlyTheTemporaryFilesThatNoWriterHolds) {
     }
 }
 
-/// Makes the calling process's renames, and those of the children it forks later, wait until the returned
-/// descriptor lets them go on.
-Platform::UniqueDescriptor HoldRenames() {
-    sock_filter steps[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-    };
-    const sock_fprog filter = {std::size(steps), steps};
+/// Makes the calling process's system calls of these numbers, and those of the children it forks later, wait
+/// until the returned descriptor lets them go on.
+Platform::UniqueDescriptor HoldSystemCalls(std::initializer_list<uint32> numbers) {
+    std::vector<sock_filter> steps = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const uint32 number : numbers) {
+        const auto toHold = static_cast<unsigned char>(numbers.size() - steps.size() + 1);
+        steps.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, toHold, 0));
+    }
+    steps.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    steps.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    const sock_fprog filter = {static_cast<unsigned short>(steps.size()), steps.data()};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0)
         return {};
     return Platform::UniqueDescriptor(static_cast<int>(
         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter)));
 }
 
+Platform::UniqueDescriptor HoldRenames() {
+    return HoldSystemCalls({SYS_rename, SYS_renameat, SYS_renameat2});
+}
+
+/// Waits for a held call. False when none came in time.
+bool NextHeldCall(int listener, seccomp_notif& call, int limitMs = Testing::kPatienceMs) {
+    pollfd ready = {listener, POLLIN, 0};
+    call = {};
+    return poll(&ready, 1, limitMs) == 1 && ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) == 0;
+}
+
+bool LetHeldCallGoOn(int listener, const seccomp_notif& call) {
+    seccomp_notif_resp goOn{};
+    goOn.id = call.id;
+    goOn.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    return ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &goOn) == 0;
+}
+
+/// The exit status of a child, or 128 and the signal, once it has ended within the limit. Killed otherwise.
+std::optional<int> ExitOf(pid_t child, std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
+    int status = 0;
+    if (Testing::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, limit))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return std::nullopt;
+}
+
+/// A forked child that waits until it is told to write, and exits with 0 when the write succeeded. Killed, if
+/// need be, at the end.
+class WriterInWaiting {
+public:
+    explicit WriterInWaiting(const std::function<bool()>& write) {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        mProcess = fork();
+        if (mProcess == 0) {
+            close(ends[1]);
+            char go = 0;
+            _exit(read(ends[0], &go, 1) == 1 && write() ? 0 : 1);
+        }
+        close(ends[0]);
+        mGo.Reset(ends[1]);
+    }
+    WriterInWaiting(const WriterInWaiting&) = delete;
+    WriterInWaiting& operator=(const WriterInWaiting&) = delete;
+    ~WriterInWaiting() {
+        if (mProcess > 0 && !mStatus) {
+            kill(mProcess, SIGKILL);
+            waitpid(mProcess, nullptr, 0);
+        }
+    }
+
+    void Go() { EXPECT_EQ(write(mGo.Get(), "g", 1), 1); }
+
+    /// Its exit status, once it has ended within the limit.
+    std::optional<int> Ended(std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
+        int status = 0;
+        if (!mStatus && Testing::Eventually([&] { return waitpid(mProcess, &status, WNOHANG) == mProcess; }, limit))
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return mStatus;
+    }
+
+private:
+    pid_t mProcess = -1;
+    Platform::UniqueDescriptor mGo;
+    std::optional<int> mStatus;
+};
+
+/// Forks a writer that holds its turn and waits in the rename that would put its file in place.
+pid_t ForkWriterStoppedAtItsRename(Platform::UniqueDescriptor& renames, seccomp_notif& rename) {
+    renames = HoldRenames();
+    EXPECT_TRUE(renames);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        renames.Reset();
+        _exit(Write() ? 0 : 1);
+    }
+    EXPECT_TRUE(NextHeldCall(renames.Get(), rename));
+    return writer;
+}
+
 TEST(ConfigWriter, NoOtherProcessCanLockTheTemporaryFileBeforeItIsRenamed) {
     WriteFile(kPath, kOld);
     InChildProcess([] {
-        Platform::UniqueDescriptor renames = HoldRenames();
-        ASSERT_TRUE(renames);
-        const pid_t writer = fork();
-        if (writer == 0) {
-            renames.Reset();
-            _exit(Write() ? 0 : 1);
-        }
+        Platform::UniqueDescriptor renames;
         seccomp_notif rename{};
-        ASSERT_EQ(ioctl(renames.Get(), SECCOMP_IOCTL_NOTIF_RECV, &rename), 0);
-        // The writer now waits in the rename that puts its file in place.
+        const pid_t writer = ForkWriterStoppedAtItsRename(renames, rename);
         std::set<std::string> names = NamesIn(".");
         names.erase(kPath);
         ASSERT_EQ(names.size(), 1u);
@@ -456,16 +534,199 @@ TEST(ConfigWriter, NoOtherProcessCanLockTheTemporaryFileBeforeItIsRenamed) {
         EXPECT_EQ(flock(temporary.Get(), LOCK_EX | LOCK_NB), -1);
         EXPECT_EQ(errno, EWOULDBLOCK);
 
-        seccomp_notif_resp goOn{};
-        goOn.id = rename.id;
-        goOn.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        ASSERT_EQ(ioctl(renames.Get(), SECCOMP_IOCTL_NOTIF_SEND, &goOn), 0);
+        ASSERT_TRUE(LetHeldCallGoOn(renames.Get(), rename));
         int status = -1;
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(flock(temporary.Get(), LOCK_EX | LOCK_NB), 0);
     });
     EXPECT_EQ(ReadFile(kPath), kNew);
+    EXPECT_EQ(CountEntries("."), 1);
+}
+
+TEST(ConfigWriter, AWriterInItsTurnKeepsEveryOtherWriterOfTheFolderOut) {
+    struct Other {
+        const char* name;
+        std::function<bool()> write;
+        std::string after; ///< The file once both have written.
+    };
+    const Other others[] = {
+        {"another key", [] { return WriteConfigValue(kPath, "S", "other", "3"); }, "[S]\nk=22\nother=3"},
+        {"a copy", [] { return std_copyfile("source", kPath, false); }, "copied"},
+    };
+    for (const Other& other : others) {
+        WriteFile(kPath, kOld);
+        WriteFile("source", "copied");
+        InChildProcess([&] {
+            WriterInWaiting waiting(other.write);
+            Platform::UniqueDescriptor renames;
+            seccomp_notif rename{};
+            const pid_t writer = ForkWriterStoppedAtItsRename(renames, rename);
+            waiting.Go();
+            EXPECT_FALSE(waiting.Ended(std::chrono::milliseconds(300))) << other.name;
+            EXPECT_EQ(ReadFile(kPath), kOld) << other.name;
+
+            ASSERT_TRUE(LetHeldCallGoOn(renames.Get(), rename));
+            int status = -1;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(waiting.Ended(), 0) << other.name;
+        });
+        EXPECT_EQ(ReadFile(kPath), other.after) << other.name;
+        EXPECT_EQ(CountEntries("."), 2) << other.name;
+    }
+}
+
+TEST(ConfigWriter, AWriterKilledInItsTurnHoldsNoOneUp) {
+    WriteFile(kPath, kOld);
+    InChildProcess([] {
+        WriterInWaiting waiting([] { return WriteConfigValue(kPath, "S", "other", "3"); });
+        Platform::UniqueDescriptor renames;
+        seccomp_notif rename{};
+        const pid_t writer = ForkWriterStoppedAtItsRename(renames, rename);
+        waiting.Go();
+        ASSERT_FALSE(waiting.Ended(std::chrono::milliseconds(100)));
+        const long ms = Testing::MillisecondsTaken([&] {
+            kill(writer, SIGKILL);
+            EXPECT_EQ(waiting.Ended(), 0);
+        });
+        EXPECT_LT(ms, 2'000);
+        waitpid(writer, nullptr, 0);
+    });
+    // The killed writer's temporary file went with the next write.
+    EXPECT_EQ(ReadFile(kPath), "[S]\nk=1\nother=3");
+    EXPECT_EQ(CountEntries("."), 1);
+}
+
+TEST(ConfigWriter, AWriterWhoseNewFileASweepTookBeforeItsLockMakesAnother) {
+    WriteFile(kPath, kOld);
+    InChildProcess([] {
+        // Forked before the hold, so that its locks are not held.
+        WriterInWaiting sweeper([] { return Write("Other.cfg"); });
+        Platform::UniqueDescriptor locks = HoldSystemCalls({SYS_flock});
+        ASSERT_TRUE(locks);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            locks.Reset();
+            _exit(Write() ? 0 : 1);
+        }
+        // The writer's first lock is that of its new file, which it has just made.
+        seccomp_notif lock{};
+        ASSERT_TRUE(NextHeldCall(locks.Get(), lock));
+        std::set<std::string> names = NamesIn(".");
+        names.erase(kPath);
+        ASSERT_EQ(names.size(), 1u);
+
+        sweeper.Go();
+        EXPECT_EQ(sweeper.Ended(), 0);
+        EXPECT_EQ(NamesIn("."), (std::set<std::string>{kPath, "Other.cfg"}));
+
+        // From here on it locks its files and takes its turn as it likes.
+        int status = -1;
+        for (pid_t ended = 0; ended == 0; ended = waitpid(writer, &status, WNOHANG)) {
+            ASSERT_TRUE(LetHeldCallGoOn(locks.Get(), lock));
+            while (!NextHeldCall(locks.Get(), lock, 10) && waitpid(writer, &status, WNOHANG) == 0) {
+            }
+        }
+        EXPECT_EQ(status, 0);
+    });
+    EXPECT_EQ(ReadFile(kPath), kNew);
+    EXPECT_EQ(CountEntries("."), 2);
+}
+
+/// Memory hooks that fork at the allocation of a number, counted from 1. For a process with one thread.
+struct ForkAtAllocation {
+    ForkAtAllocation() {
+        SetMemoryHooks([](uint_size size, void* self) { return Count(self), SystemMalloc(size); },
+                       [](void* block, void*) { SystemFree(block); },
+                       [](void* block, uint_size size, void* self) {
+                           return Count(self), SystemRealloc(block, size);
+                       },
+                       [](void* block, void*) { return SystemMallocSize(block); }, this);
+    }
+    ~ForkAtAllocation() { ClearMemoryHooks(); }
+
+    static void Count(void* self) {
+        auto& hooks = *static_cast<ForkAtAllocation*>(self);
+        if (++hooks.count == hooks.at)
+            hooks.child = fork();
+    }
+
+    long count = 0;
+    long at = 0;
+    pid_t child = -1;
+};
+
+TEST(ConfigWriter, AForkAtAnyMomentOfAWriteNeitherHangsNorLosesAValue) {
+    WriteFile(kPath, kOld);
+    InChildProcess([] {
+        // A child makes one write, or two.
+        constexpr std::chrono::seconds kChildPatience(5);
+        const pid_t parent = getpid();
+        // From this thread's own write, at each of its allocations: before its turn, and in it. In the child the
+        // copy of the write goes on, and must neither touch the parent's files nor keep its turn.
+        int forks = 0;
+        for (long n = 1;; ++n) {
+            bool written = false;
+            pid_t child = -1;
+            {
+                ForkAtAllocation hooks;
+                hooks.at = n;
+                written = WriteConfigInt(kPath, "S", "k", static_cast<int>(n));
+                hooks.at = 0;
+                child = hooks.child;
+            }
+            const std::string key = "c" + std::to_string(n);
+            if (getpid() != parent)
+                _exit(WriteConfigInt(kPath, "C", key.c_str(), 1) ? 0 : 1);
+            ASSERT_TRUE(written) << n;
+            if (child < 0)
+                break;
+            ++forks;
+            ASSERT_EQ(ExitOf(child, kChildPatience), 0) << n;
+            EXPECT_EQ(GetConfigInt(kPath, "S", "k", 0, true), n);
+            EXPECT_EQ(GetConfigInt(kPath, "C", key.c_str(), 0, true), 1) << n;
+        }
+        EXPECT_GT(forks, 3);
+
+        // From this thread while another writes, in its turn or between two.
+        if (Testing::kAddressSanitizer)
+            return; // Its allocator, which the writer uses all the time, may be copied locked into a child.
+        std::atomic<int> failures = 0;
+        std::atomic<int> last = -1;
+        std::jthread writer([&](const std::stop_token& stop) {
+            for (int i = 0; !stop.stop_requested(); ++i) {
+                if (WriteConfigInt(kPath, "S", "t", i))
+                    last = i;
+                else
+                    ++failures;
+            }
+        });
+        std::mt19937 random(std::random_device{}());
+        constexpr int kForks = 40;
+        for (int n = 0; n < kForks; ++n) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3'000));
+            const std::string key = "d" + std::to_string(n);
+            const pid_t child = fork();
+            if (child == 0)
+                _exit(WriteConfigInt(kPath, "D", key.c_str(), 1) ? 0 : 1);
+            ASSERT_EQ(ExitOf(child, kChildPatience), 0) << n;
+        }
+        writer = {};
+        EXPECT_EQ(failures, 0);
+        EXPECT_GE(last, 0);
+        EXPECT_EQ(GetConfigInt(kPath, "S", "t", -1, true), last);
+        for (int n = 0; n < kForks; ++n)
+            EXPECT_EQ(GetConfigInt(kPath, "D", ("d" + std::to_string(n)).c_str(), 0, true), 1) << n;
+    });
+    // One whole text: a copy of a write that went on in a child would have added its text to the parent's.
+    const std::string text = ReadFile(kPath);
+    for (const std::string_view header : {"[S]", "[C]", "[D]"}) {
+        int seen = 0;
+        for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header, at + 1))
+            ++seen;
+        EXPECT_EQ(seen, Testing::kAddressSanitizer && header == "[D]" ? 0 : 1) << header;
+    }
     EXPECT_EQ(CountEntries("."), 1);
 }
 
