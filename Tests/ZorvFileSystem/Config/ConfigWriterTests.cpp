@@ -634,6 +634,33 @@ TEST(ConfigWriter, AWriterWhoseNewFileASweepTookBeforeItsLockMakesAnother) {
     EXPECT_EQ(CountEntries("."), 2);
 }
 
+TEST(ConfigWriter, ThreadsThatReplaceFilesOfOneFolderTakeTurnsAndAllSucceed) {
+    WriteFile("source", "copied");
+    constexpr int kWrites = 200;
+    std::atomic<int> failures = 0;
+    {
+        std::vector<std::jthread> threads;
+        for (const std::string name : {"a", "b"})
+            threads.emplace_back([&failures, name] {
+                for (int i = 0; i < kWrites; ++i) {
+                    FileReplacement replacement;
+                    failures += !(replacement.Begin(name.c_str()) && replacement.TakeTurn() &&
+                                  Platform::WriteAll(replacement.GetDescriptor(), name + std::to_string(i)) &&
+                                  replacement.Commit());
+                }
+            });
+        threads.emplace_back([&failures] {
+            for (int i = 0; i < kWrites; ++i)
+                failures += !std_copyfile("source", "c", false);
+        });
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(ReadFile("a"), "a" + std::to_string(kWrites - 1));
+    EXPECT_EQ(ReadFile("b"), "b" + std::to_string(kWrites - 1));
+    EXPECT_EQ(ReadFile("c"), "copied");
+    EXPECT_EQ(CountEntries("."), 4);
+}
+
 /// Memory hooks that fork at the allocation of a number, counted from 1. For a process with one thread.
 struct ForkAtAllocation {
     ForkAtAllocation() {

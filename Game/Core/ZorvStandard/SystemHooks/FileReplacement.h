@@ -20,11 +20,13 @@ namespace Zorv {
 /// without exec meanwhile keeps it held for as long as the child lives. Writers in many processes may share a
 /// folder: one whose new file is swept before it holds it makes another, and none fails for another's sweep.
 ///
-/// Each rename happens in the folder's turn (FolderTurn), so a writer that takes the turn before it reads the
-/// old file, and makes the new one from it, loses no other writer's change. A writer belongs to the process
-/// that began it: in a child forked without exec, its copy has no descriptor, Commit fails, and neither fails
-/// nor destruction touches the parent's files. One thread must not hold the turn of one writer while another
-/// writer of the same folder commits.
+/// The rename happens in the folder's turn (FolderTurn). A writer that takes the turn before it reads the old
+/// file to make the new one thus undoes no other writer's change. A thread that holds one writer's turn must not
+/// commit another writer of the same folder: it would wait for itself.
+///
+/// A writer belongs to the process that began it. In a child forked without exec, its copy has no descriptor
+/// and no turn, Commit fails, and neither Commit nor destruction touches the files, which the parent's writer
+/// goes on with.
 class FileReplacement {
 public:
     FileReplacement() = default;
@@ -44,8 +46,8 @@ public:
     /// Begin and before reading the old file. False, with `errno`, as FolderTurn::Take.
     bool TakeTurn();
 
-    /// Brings the successor to the disk and puts it in place, in the folder's turn, which it takes when the
-    /// writer has not. The turn ends with the rename.
+    /// Brings the successor to the disk and puts it in place, in the folder's turn, which it waits for unless
+    /// TakeTurn has taken it. The turn ends with the rename.
     bool Commit();
 
 private:
