@@ -8,8 +8,11 @@
 #include <ini.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace Zorv::Bench {
 namespace {
@@ -139,6 +142,33 @@ void CompareIni(Scoreboard& board) {
         Target::CostAtMost(1));
 }
 
+/// The least that a write of one value into a small file can do and stay whole: read, edit, write a new file,
+/// bring it to the disk, rename it over the old one.
+bool ReplaceValueBare(const std::string& path, const std::string& value) {
+    std::stringstream old;
+    old << std::ifstream(path).rdbuf();
+    std::string text = old.str();
+    const std::size_t start = text.find("Key=") + 4;
+    text.replace(start, text.find('\n', start) - start, value);
+    const std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                         std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    return file && std::fclose(file) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void CompareWrite(Scoreboard& board) {
+    const std::string text = MakeIni(100, 20);
+    const std::string ours = StoreIni(text);
+    const std::string theirs = StoreIni(text);
+    int value = 0;
+    board.Compare("Write one value into a 3 kB file", {"Zorv", Checked([&] {
+                      return WriteConfigInt(ours.c_str(), "Last", "Key", ++value);
+                  })},
+                  {"bare replace", Checked([&] { return ReplaceValueBare(theirs, std::to_string(++value)); })},
+                  Target::CostAtMost(1.5));
+}
+
 void CompareJson(Scoreboard& board) {
     const std::string text = MakeJsonTable(kJsonMembers);
     board.Compare("Read 5 MB of JSON, 100,000 members", {"Zorv", ReadJson(kJsonMembers)},
@@ -158,6 +188,7 @@ void CompareGrowth(Scoreboard& board, const std::string& input, int size, Body (
 
 void RunComparisons(Scoreboard& board) {
     CompareIni(board);
+    CompareWrite(board);
     CompareJson(board);
     CompareGrowth(board, "ini keys", kIniKeys,
                   [](int keys) { return ParseIni(MakeIni(keys, kKeysPerSection)); });
