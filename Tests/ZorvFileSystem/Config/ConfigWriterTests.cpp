@@ -6,6 +6,7 @@
 #include "Support/Processes.h"
 #include "Support/ProviderScope.h"
 #include "Support/Sanitizers.h"
+#include "Support/TestChild.h"
 #include "ZorvFileSystem/Config/Config.h"
 #include "ZorvFileSystem/FileProvision/Zip/ZipFileProvider.h"
 #include "ZorvPlatform/ChildProcess.h"
@@ -24,6 +25,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/file.h>
@@ -755,6 +757,29 @@ TEST(ConfigWriter, AForkAtAnyMomentOfAWriteNeitherHangsNorLosesAValue) {
         EXPECT_EQ(seen, Testing::kAddressSanitizer && header == "[D]" ? 0 : 1) << header;
     }
     EXPECT_EQ(CountEntries("."), 1);
+}
+
+TEST(ConfigWriter, AProgramStartedInAWritersTurnDoesNotKeepIt) {
+    WriteFile(kPath, kOld);
+    const Testing::TestChildProgram program;
+    pid_t started = -1;
+    {
+        FileReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(kPath));
+        ASSERT_TRUE(replacement.TakeTurn());
+        // Spawned as a host may, with no fork handlers run.
+        char* const arguments[] = {const_cast<char*>(program.Path()), nullptr};
+        ASSERT_EQ(posix_spawn(&started, program.Path(), nullptr, nullptr, arguments, environ), 0);
+        ASSERT_TRUE(Platform::WriteAll(replacement.GetDescriptor(), kNew));
+        ASSERT_TRUE(replacement.Commit());
+    }
+    const pid_t writer = fork();
+    if (writer == 0)
+        _exit(WriteConfigValue(kPath, "S", "other", "3") ? 0 : 1);
+    EXPECT_EQ(ExitOf(writer, std::chrono::seconds(5)), 0);
+    EXPECT_EQ(ReadFile(kPath), "[S]\nk=22\nother=3");
+    program.Quit();
+    waitpid(started, nullptr, 0);
 }
 
 TEST(ConfigWriter, AnArchiveIsReadButNotWritten) {
