@@ -162,11 +162,11 @@ void CompareWrite(Scoreboard& board) {
     const std::string ours = StoreIni(text);
     const std::string theirs = StoreIni(text);
     int value = 0;
-    board.Compare("Write one value into a 3 kB file", {"Zorv", Checked([&] {
-                      return WriteConfigInt(ours.c_str(), "Last", "Key", ++value);
-                  })},
-                  {"bare replace", Checked([&] { return ReplaceValueBare(theirs, std::to_string(++value)); })},
-                  Target::CostAtMost(1.5));
+    board.Compare(
+        "Write one value into a 3 kB file",
+        {"Zorv", Checked([&] { return WriteConfigInt(ours.c_str(), "Last", "Key", ++value); })},
+        {"bare replace", Checked([&] { return ReplaceValueBare(theirs, std::to_string(++value)); })},
+        Target::CostAtMost(1.5));
 }
 
 void CompareJson(Scoreboard& board) {

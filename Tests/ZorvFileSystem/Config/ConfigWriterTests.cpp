@@ -24,10 +24,10 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -459,7 +459,8 @@ bool LetHeldCallGoOn(int listener, const seccomp_notif& call) {
 }
 
 /// The exit status of a child, or 128 and the signal, once it has ended within the limit. Killed otherwise.
-std::optional<int> ExitOf(pid_t child, std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
+std::optional<int> ExitOf(pid_t child,
+                          std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
     int status = 0;
     if (Testing::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, limit))
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -496,9 +497,11 @@ public:
     void Go() { EXPECT_EQ(write(mGo.Get(), "g", 1), 1); }
 
     /// Its exit status, once it has ended within the limit.
-    std::optional<int> Ended(std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
+    std::optional<int>
+    Ended(std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
         int status = 0;
-        if (!mStatus && Testing::Eventually([&] { return waitpid(mProcess, &status, WNOHANG) == mProcess; }, limit))
+        if (!mStatus &&
+            Testing::Eventually([&] { return waitpid(mProcess, &status, WNOHANG) == mProcess; }, limit))
             mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return mStatus;
     }
@@ -666,12 +669,11 @@ TEST(ConfigWriter, ThreadsThatReplaceFilesOfOneFolderTakeTurnsAndAllSucceed) {
 /// Memory hooks that fork at the allocation of a number, counted from 1. For a process with one thread.
 struct ForkAtAllocation {
     ForkAtAllocation() {
-        SetMemoryHooks([](uint_size size, void* self) { return Count(self), SystemMalloc(size); },
-                       [](void* block, void*) { SystemFree(block); },
-                       [](void* block, uint_size size, void* self) {
-                           return Count(self), SystemRealloc(block, size);
-                       },
-                       [](void* block, void*) { return SystemMallocSize(block); }, this);
+        SetMemoryHooks(
+            [](uint_size size, void* self) { return Count(self), SystemMalloc(size); },
+            [](void* block, void*) { SystemFree(block); },
+            [](void* block, uint_size size, void* self) { return Count(self), SystemRealloc(block, size); },
+            [](void* block, void*) { return SystemMallocSize(block); }, this);
     }
     ~ForkAtAllocation() { ClearMemoryHooks(); }
 
@@ -692,8 +694,8 @@ TEST(ConfigWriter, AForkAtAnyMomentOfAWriteNeitherHangsNorLosesAValue) {
         // A child makes one write, or two.
         constexpr std::chrono::seconds kChildPatience(5);
         const pid_t parent = getpid();
-        // From this thread's own write, at each of its allocations: before its turn, and in it. In the child the
-        // copy of the write goes on, and must neither touch the parent's files nor keep its turn.
+        // From this thread's own write, at each of its allocations: before its turn, and in it. In the child
+        // the copy of the write goes on, and must neither touch the parent's files nor keep its turn.
         int forks = 0;
         for (long n = 1;; ++n) {
             bool written = false;

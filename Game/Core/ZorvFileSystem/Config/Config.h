@@ -63,11 +63,13 @@ float GetConfigFloatWithPrefix(const char* path, const char* prefix, const char*
 void SplitConfigList(const std::string& value, std::vector<std::string>& out);
 
 // Writers change one value and keep the rest of the file, which they create with its directories if need be.
-// A failure is logged and leaves the file as it was. Writers in many processes may share a file: each holds its
-// folder's turn (FolderTurn) from its read of the file to the rename of the new one, so none undoes a value that
-// another wrote with success, and a reader finds the old file or the new one, whole. The folder must be
-// readable for that, and a writer killed in its turn holds no one up. They refuse a line end in any text, "]" in the section
+// A failure is logged and leaves the file as it was. They refuse a line end in any text, "]" in the section
 // and "=" or "[" in the key. A compiled cache is not updated. Floats get four decimals.
+//
+// Writers in many processes may share a file: each holds its folder's turn (FolderTurn) from its read of the
+// file to the rename of the new one, so none undoes a value that another wrote with success, and a reader
+// finds the old file or the new one, whole. The folder must be readable for that. A writer killed in its turn
+// holds no one up.
 
 bool WriteConfigValue(const char* path, const char* section, const char* key, const char* value);
 bool WriteConfigBool(const char* path, const char* section, const char* key, bool value);

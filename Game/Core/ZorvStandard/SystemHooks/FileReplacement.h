@@ -21,8 +21,8 @@ namespace Zorv {
 /// folder: one whose new file is swept before it holds it makes another, and none fails for another's sweep.
 ///
 /// The rename happens in the folder's turn (FolderTurn). A writer that takes the turn before it reads the old
-/// file to make the new one thus undoes no other writer's change. A thread that holds one writer's turn must not
-/// commit another writer of the same folder: it would wait for itself.
+/// file to make the new one thus undoes no other writer's change. A thread that holds one writer's turn must
+/// not commit another writer of the same folder: it would wait for itself.
 ///
 /// A writer belongs to the process that began it. In a child forked without exec, its copy has no descriptor
 /// and no turn, Commit fails, and neither Commit nor destruction touches the files, which the parent's writer
