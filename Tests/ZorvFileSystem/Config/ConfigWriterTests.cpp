@@ -458,15 +458,24 @@ bool LetHeldCallGoOn(int listener, const seccomp_notif& call) {
     return ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &goOn) == 0;
 }
 
-/// The exit status of a child, or 128 and the signal, once it has ended within the limit. Killed otherwise.
-std::optional<int> ExitOf(pid_t child,
-                          std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
+constexpr std::chrono::milliseconds kPatience(Testing::kPatienceMs);
+
+/// The exit status of a child, or 128 and the signal, once it has ended within the limit.
+std::optional<int> StatusOnceEnded(pid_t child, std::chrono::milliseconds limit) {
     int status = 0;
-    if (Testing::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, limit))
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return std::nullopt;
+    if (!Testing::Eventually([&] { return waitpid(child, &status, WNOHANG) == child; }, limit))
+        return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/// StatusOnceEnded, and a child that is still there is killed.
+std::optional<int> ExitOf(pid_t child, std::chrono::milliseconds limit = kPatience) {
+    const std::optional<int> status = StatusOnceEnded(child, limit);
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return status;
 }
 
 /// A forked child that waits until it is told to write, and exits with 0 when the write succeeded. Killed, if
@@ -497,12 +506,9 @@ public:
     void Go() { EXPECT_EQ(write(mGo.Get(), "g", 1), 1); }
 
     /// Its exit status, once it has ended within the limit.
-    std::optional<int>
-    Ended(std::chrono::milliseconds limit = std::chrono::milliseconds(Testing::kPatienceMs)) {
-        int status = 0;
-        if (!mStatus &&
-            Testing::Eventually([&] { return waitpid(mProcess, &status, WNOHANG) == mProcess; }, limit))
-            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::optional<int> Ended(std::chrono::milliseconds limit = kPatience) {
+        if (!mStatus)
+            mStatus = StatusOnceEnded(mProcess, limit);
         return mStatus;
     }
 
