@@ -700,6 +700,8 @@ TEST(ConfigWriter, AForkAtAnyMomentOfAWriteNeitherHangsNorLosesAValue) {
         // A child makes one write, or two.
         constexpr std::chrono::seconds kChildPatience(5);
         const pid_t parent = getpid();
+        // Where the copy of a write fails in a child, it says so.
+        const Testing::LogCapture log;
         // From this thread's own write, at each of its allocations: before its turn, and in it. In the child
         // the copy of the write goes on, and must neither touch the parent's files nor keep its turn.
         int forks = 0;

@@ -69,7 +69,8 @@ void SplitConfigList(const std::string& value, std::vector<std::string>& out);
 // Writers in many processes may share a file: each holds its folder's turn (FolderTurn) from its read of the
 // file to the rename of the new one, so none undoes a value that another wrote with success, and a reader
 // finds the old file or the new one, whole. The folder must be readable for that. A writer killed in its turn
-// holds no one up.
+// holds no one up. In a child forked without exec from inside a write, that write fails; the parent's goes
+// on.
 
 bool WriteConfigValue(const char* path, const char* section, const char* key, const char* value);
 bool WriteConfigBool(const char* path, const char* section, const char* key, bool value);
