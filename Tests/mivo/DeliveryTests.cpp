@@ -2,6 +2,7 @@
 #include "RecordedLog.h"
 #include "Support/Allocations.h"
 #include "Support/Certificates.h"
+#include "Support/Sanitizers.h"
 #include "Support/WebServer.h"
 #include "mivo/MivoCluster.h"
 
@@ -192,10 +193,7 @@ TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoe
         }
         EXPECT_THAT(Reap(children, Clock::now() + std::chrono::seconds(10)), IsEmpty());
 
-        // The parent's sender goes on, and no child posted anything. Over HTTPS a child's exit may spoil a
-        // connection that the parent makes meanwhile: the C library puts the offset of a file that is being
-        // read through a stream back where the stream stands, and the two processes share that offset. So
-        // there, only what comes after the children has to arrive.
+        // The parent's sender goes on, and no child posted anything.
         cluster.Collect(MivoEvent("after"));
         cluster.Shutdown(100'000);
         std::set<std::string> received;
@@ -207,13 +205,9 @@ TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoe
         std::set<std::string> expected = {"before", "after"};
         for (int fork = 0; fork < kForks; ++fork)
             expected.insert(std::to_string(fork));
-        EXPECT_LE(bodies.size(), cluster.getBatchesSent() + cluster.getBatchesDropped());
-        if (certificate.empty()) {
-            EXPECT_EQ(received, expected);
-            EXPECT_EQ(bodies.size(), kForks + 2 + kForks / 3);
-        } else {
-            EXPECT_THAT(received, AllOf(IsSubsetOf(expected), Contains("after")));
-        }
+        EXPECT_EQ(received, expected);
+        EXPECT_EQ(bodies.size(), kForks + 2 + kForks / 3);
+        EXPECT_EQ(bodies.size(), cluster.getBatchesSent() + cluster.getBatchesDropped());
         CleanupTolvik();
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Support/Sanitizers.h"
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,9 +17,8 @@ namespace mivo {
 
 using Clock = std::chrono::steady_clock;
 
-/// Forks without exec. The child runs `body` and then exits, running its exit handlers as any program does.
-/// Not under the address sanitizer, whose leak check cannot follow the parent's threads into the child and
-/// takes what they hold for leaks: there the child ends without them.
+/// Forks without exec. The child runs `body` and then ends with _exit: a child of a process with threads may
+/// find any lock that is not its own taken, the C library's and OpenSSL's exit handlers' among them.
 inline pid_t ForkAndExit(const std::function<void()>& body) {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -29,9 +26,7 @@ inline pid_t ForkAndExit(const std::function<void()>& body) {
         throw std::system_error(errno, std::generic_category(), "fork");
     if (child == 0) {
         body();
-        if (Zorv::Testing::kAddressSanitizer)
-            _exit(0);
-        std::exit(0);
+        _exit(0);
     }
     return child;
 }
