@@ -4,11 +4,14 @@
 #include "Support/Certificates.h"
 #include "Support/Sanitizers.h"
 #include "Support/WebServer.h"
+#include "mivo/Batching/ForegroundBatchingCluster.h"
 #include "mivo/MivoCluster.h"
 
+#include <boost/make_shared.hpp>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <set>
 
 // The whole road: the process-wide cluster, libcurl and a real server.
@@ -210,6 +213,97 @@ TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoe
         EXPECT_EQ(bodies.size(), cluster.getBatchesSent() + cluster.getBatchesDropped());
         CleanupTolvik();
     }
+}
+
+/// The real transport, which tells each sender's `init` first, and may refuse it.
+struct WatchedTransport : detail::HTTPSenderFactory {
+    struct Sender : detail::HTTPSender {
+        Sender(detail::HTTPSender* real, WatchedTransport& owner) : real(real), transport(owner) {}
+        bool init() override { return transport.beforeInit() && real->init(); }
+        void setSSLCerts(const std::vector<X509*>& certificates) override { real->setSSLCerts(certificates); }
+        void setRequest(const detail::HttpRequest& request) override { real->setRequest(request); }
+        bool send() override { return real->send(); }
+
+        const std::unique_ptr<detail::HTTPSender> real;
+        WatchedTransport& transport;
+    };
+
+    detail::HTTPSender* create() override { return new Sender(real->create(), *this); }
+
+    const std::unique_ptr<detail::HTTPSenderFactory> real{detail::CreateHTTPFactory()};
+    std::function<bool()> beforeInit = [] { return true; };
+};
+
+/// Each event's host name and "n" (empty when it has none), with the number of times it arrived.
+std::map<std::pair<std::string, std::string>, int> Arrivals(const WebServer& server) {
+    std::map<std::pair<std::string, std::string>, int> arrivals;
+    for (const std::string& body : server.Bodies()) {
+        for (const json& event : json::parse(body))
+            ++arrivals[{event.at("hostname"), event.value("n", "")}];
+    }
+    return arrivals;
+}
+
+TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOfItsOwn) {
+    // Each child starts a sender of its own in a process whose parent had threads running.
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "The thread sanitizer refuses to start a thread in a forked child of such a process";
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "The address sanitizer's allocator may be copied locked into a forked child";
+    constexpr int kRounds = 24;
+    constexpr int kChildEvents = 5;
+    const WebServer server;
+    mConfig.endpoint.url = server.Url();
+
+    // What the library sets up once in a process has to happen in each round anew, so each is a process of
+    // its own, forked from this one, which has connected nothing. It forks its child as soon as its first
+    // sender asks for its connection, and then collects.
+    std::vector<pid_t> rounds;
+    for (int round = 0; round < kRounds; ++round) {
+        rounds.push_back(ForkAndExit([&] {
+            TolvikConfig config = mConfig;
+            config.hostname = "parent " + std::to_string(round);
+            const auto transport = boost::make_shared<WatchedTransport>();
+            std::atomic<bool> initStarted = false;
+            transport->beforeInit = [&] { return initStarted = true; };
+            detail::TolvikCluster cluster(config, detail::TolvikBatchStrategy(),
+                                          detail::TolvikSenderStrategy(config.endpoint, transport));
+            if (!cluster.Connect())
+                std::_Exit(3);
+            while (!initStarted)
+                ;
+            const pid_t child = ForkAndExit([&] {
+                config.hostname = "child " + std::to_string(round);
+                if (!InitializeTolvik(config) || !GetTolvikCluster()->Connect())
+                    std::_Exit(3);
+                for (int n = 0; n < kChildEvents; ++n) {
+                    MivoEvent event("child");
+                    event.add("n", std::to_string(n));
+                    GetTolvikCluster()->Collect(event);
+                }
+                GetTolvikCluster()->Shutdown(100'000);
+                if (GetTolvikCluster()->getEventsSent() != kChildEvents)
+                    std::_Exit(4);
+                CleanupTolvik();
+            });
+            cluster.Collect(MivoEvent("parent"));
+            const bool childEnded = Reap({child}, Clock::now() + std::chrono::seconds(10)).empty();
+            cluster.Shutdown(100'000);
+            if (cluster.getEventsSent() != 1)
+                std::_Exit(5);
+            if (!childEnded)
+                std::_Exit(6);
+        }));
+    }
+    EXPECT_THAT(Reap(rounds, Clock::now() + std::chrono::seconds(30)), IsEmpty());
+
+    std::map<std::pair<std::string, std::string>, int> expected;
+    for (int round = 0; round < kRounds; ++round) {
+        expected[{"parent " + std::to_string(round), ""}] = 1;
+        for (int n = 0; n < kChildEvents; ++n)
+            expected[{"child " + std::to_string(round), std::to_string(n)}] = 1;
+    }
+    EXPECT_EQ(Arrivals(server), expected);
 }
 
 TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) {

@@ -101,6 +101,13 @@ int CURLSender::sslContextCallback(void*, void* sslContext, void* data) {
     return CURLE_OK;
 }
 
+CURLFactory::CURLFactory() {
+    // Left to itself, libcurl sets itself up in the first curl_easy_init, that is on a sender thread, and
+    // holds its process-wide lock all through. A child forked meanwhile finds that lock taken for ever. The
+    // set-up is never undone: a host's own curl_cleanup only takes back its own curl_init.
+    static const bool kSetUp [[maybe_unused]] = curl_init();
+}
+
 HTTPSender* CURLFactory::create() {
     return new CURLSender;
 }

@@ -34,8 +34,11 @@ private:
     std::vector<X509*> mCertificates;
 };
 
+/// Sets libcurl up for the process, once, on the thread that makes the first factory: so before any sender
+/// that it makes can ask for a handle on another thread.
 class MIVO_EXPORT CURLFactory : public HTTPSenderFactory {
 public:
+    CURLFactory();
     HTTPSender* create() override;
 };
 
