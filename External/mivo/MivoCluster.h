@@ -11,7 +11,12 @@ namespace mivo {
 /// Call it from one thread at a time. Standard exceptions are logged and do not reach the caller.
 ///
 /// A child forked without exec while the sender ran has no sender. There the cluster is inactive, and Kill,
-/// Shutdown and deletion return at once; the few objects that the parent's sender used are left behind.
+/// Shutdown and deletion return at once; the few objects that the parent's sender used are left behind. A
+/// host that forks from a logger call on the sender thread finds that thread's copy in the child: it returns
+/// from the call, posts nothing and ends, and since it is the child's only thread, the child exits with it
+/// (status 0, exit handlers run) unless the host's code there does not return. A child of a host that uses
+/// TLS ends with _exit, or execs: OpenSSL's own exit handler may wait for ever on a lock that a thread of the
+/// parent held at the fork.
 class MIVO_EXPORT MivoCluster {
 public:
     /// Loses what has not been sent and waits for the sender thread. A post in progress is broken off, which

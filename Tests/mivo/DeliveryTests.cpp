@@ -306,6 +306,86 @@ TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOf
     EXPECT_EQ(Arrivals(server), expected);
 }
 
+/// Forks at the first message that begins with `trigger`, as a host may. Its child goes on where the logger
+/// was called, and when that thread ends, so does the child, with _exit.
+struct ForkingLogger : Logger {
+    ForkingLogger(std::string trigger, std::atomic<pid_t>& child) : trigger(std::move(trigger)), child(child) {}
+    void LogError(const std::string& message) override { Log("E " + message); }
+    void LogWarning(const std::string& message) override { Log("W " + message); }
+    void LogInfo(const std::string& message) override { Log("I " + message); }
+
+    void Log(const std::string& line) {
+        if (getpid() != parent || child != 0 || !line.starts_with(trigger))
+            return;
+        std::fflush(nullptr);
+        const pid_t forked = fork();
+        if (forked == 0)
+            std::atexit([] { _exit(0); });
+        else
+            child = forked;
+    }
+
+    const std::string trigger;
+    std::atomic<pid_t>& child;
+    const pid_t parent = getpid();
+};
+
+TEST_F(MivoDelivery, AChildForkedFromALoggerCallOnTheSenderPostsNothingAndEnds) {
+    struct ForkCase {
+        const char* place;
+        std::string trigger;
+        int failedInits;
+        std::string answers;
+        std::vector<std::string> posted; ///< The "n" of each body that the server gets.
+    };
+    // After the failed post the sender pauses and tries again; after the failed creation it pauses and
+    // creates the sender anew.
+    const ForkCase cases[] = {
+        {"a failed post", "E curl_easy_perform failed: HTTP response code said error", 0, "500",
+         {"0", "0", "1", "2"}},
+        {"a failed sender creation", "W Couldn't initialize Sender", 1, "", {"0", "1", "2"}},
+    };
+    for (const ForkCase& forkCase : cases) {
+        SCOPED_TRACE(forkCase.place);
+        const WebServer server(forkCase.answers);
+        mConfig.endpoint.url = server.Url();
+        mConfig.maxEventsPerBatch = 1;
+        mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = 1;
+        std::atomic<pid_t> child = 0;
+        RegisterLogger(new ForkingLogger(forkCase.trigger, child));
+
+        // The fork comes only once this thread is done collecting and waits.
+        std::atomic<bool> collected = false;
+        const auto transport = boost::make_shared<WatchedTransport>();
+        transport->beforeInit = [&, inits = 0]() mutable {
+            while (!collected)
+                ;
+            return ++inits > forkCase.failedInits;
+        };
+        detail::TolvikCluster cluster(mConfig, detail::TolvikBatchStrategy(),
+                                      detail::TolvikSenderStrategy(mConfig.endpoint, transport));
+        ASSERT_TRUE(cluster.Connect());
+        for (int n = 0; n < 3; ++n) {
+            MivoEvent event("t");
+            event.add("n", std::to_string(n));
+            cluster.Collect(event);
+        }
+        collected = true;
+        ASSERT_TRUE(Eventually([&] { return cluster.getEventsSent() == 3; }));
+        cluster.Shutdown(100'000);
+        ASSERT_NE(child, 0);
+        EXPECT_THAT(Reap({child}, Clock::now() + std::chrono::seconds(10)), IsEmpty());
+
+        std::vector<std::string> posted;
+        for (const std::string& body : server.Bodies()) {
+            for (const json& event : json::parse(body))
+                posted.push_back(event.at("n"));
+        }
+        EXPECT_EQ(posted, forkCase.posted);
+        ResetLogger();
+    }
+}
+
 TEST(MivoExports, AProgramNeedsOnlyTheSharedLibraryAndMayExitWithoutCleaningUp) {
     constexpr int kExitRuns = 20;
     const std::string prefix = "no logger yet\nhost: own logger\n";

@@ -19,6 +19,18 @@ milliseconds WholeMilliseconds(double count) {
     return milliseconds(static_cast<milliseconds::rep>(std::min(count, kLongestWaitMs)));
 }
 
+/// Keeps `value` until the process ends, where a leak checker still finds it.
+template <typename Value>
+void KeepForGood(Value value) {
+    struct Kept {
+        Value value;
+        const Kept* next;
+    };
+    static std::atomic<const Kept*> last = nullptr;
+    auto* kept = new Kept{std::move(value), nullptr};
+    kept->next = last.exchange(kept);
+}
+
 bool TrySend(HTTPSender& http) {
     try {
         return http.send();
@@ -43,11 +55,8 @@ ForegroundBatchingCluster<B, S>::~ForegroundBatchingCluster() {
     mThread.Join();
     // Destroying a condition variable waits for its waiters, and in a forked child the sender that waited
     // on it at the fork never leaves.
-    if (forked) {
-        static std::atomic<Shared*> leftBehind = nullptr;
-        Shared* const shared = mShared.release();
-        shared->nextLeftBehind = leftBehind.exchange(shared);
-    }
+    if (forked)
+        KeepForGood(std::move(mShared));
 }
 
 template <typename B, typename S>
@@ -225,6 +234,9 @@ void ForegroundBatchingCluster<B, S>::send_run() {
                 logWarning("send_run thread was interrupted: %1%", interrupt.what());
             }
         });
+    } catch (const LeftInForkedChild&) {
+        // Nothing in the child waits for this thread, and the parent's threads may have held what Stop locks.
+        return;
     } catch (const std::exception&) {
         // Even the report failed. That is no reason to end the host's process.
     }
@@ -237,6 +249,18 @@ void ForegroundBatchingCluster<B, S>::SendUntilShutdown() {
     const milliseconds queueWait(std::max(mConfig.queueWaitMs, 1u));
 
     boost::shared_ptr<Sender> sender;
+    try {
+        SendUntilShutdown(sender, queueWait);
+    } catch (const LeftInForkedChild&) {
+        // Its connection is the parent's as well: closing it here could end or spoil a transfer there.
+        KeepForGood(std::move(sender));
+        throw;
+    }
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::SendUntilShutdown(boost::shared_ptr<Sender>& sender,
+                                                        milliseconds queueWait) {
     while (true) {
         if (!sender) {
             ThrowIfInterrupted();
@@ -285,6 +309,7 @@ bool ForegroundBatchingCluster<B, S>::SendWithRetries(Sender& sender, const Tolv
 
 template <typename B, typename S>
 void ForegroundBatchingCluster<B, S>::Pause(double lowMs, double highMs) {
+    LeaveIfForked();
     const milliseconds length = WholeMilliseconds(random_real(lowMs, highMs));
 
     // Shutdown cuts one pause short. Skipping them all would burn every attempt of every queued batch on a
@@ -297,8 +322,17 @@ void ForegroundBatchingCluster<B, S>::Pause(double lowMs, double highMs) {
 
 template <typename B, typename S>
 void ForegroundBatchingCluster<B, S>::ThrowIfInterrupted() const {
+    LeaveIfForked();
     if (mInterrupt)
         throw interrupt_thread_exception();
+}
+
+template <typename B, typename S>
+void ForegroundBatchingCluster<B, S>::LeaveIfForked() const {
+    // A host may fork from a logger call on this thread and go on in the child: there, this thread is its
+    // only one, a copy that must neither post the parent's batches again nor wait on the parent's locks.
+    if (SenderInAnotherProcess())
+        throw LeftInForkedChild();
 }
 
 template <typename B, typename S>

@@ -16,7 +16,9 @@ namespace mivo::detail {
 ///
 /// In a child forked without exec while the sender ran, the cluster is inactive from the start: it has no
 /// sender, and it never waits on, wakes or destroys what that sender may have held or waited on at the fork.
-/// Its deletion leaves those objects where they are, a small leak that such a child accepts.
+/// Its deletion leaves those objects where they are, a small leak that such a child accepts. When the fork
+/// came from a host callback on the sender thread itself, the child's copy of that thread looks for the fork
+/// before every step that would post, wait or lock, and leaves there, keeping its connection as it is.
 ///
 /// The library holds one instantiation, TolvikCluster.
 template <typename BatchStrategy, typename SenderStrategy>
@@ -59,9 +61,11 @@ private:
         ConcurrentQueue<TolvikBatch> queue;
         std::mutex mutex;
         std::condition_variable stateChanged;
-        /// Links what forked children leave behind, so that a leak checker finds it kept.
-        Shared* nextLeftBehind = nullptr;
     };
+
+    /// Carries the sender thread out of a child that a host forked from one of its callbacks on that thread.
+    /// Not a standard exception, so that nothing on the way logs it.
+    struct LeftInForkedChild {};
 
     /// Whether the sender was started in the process that this one was forked from. Then it is not here,
     /// and all of Shared may have been held or waited on by it at the fork.
@@ -75,9 +79,12 @@ private:
     // The sender thread.
     void send_run();
     void SendUntilShutdown();
+    void SendUntilShutdown(boost::shared_ptr<Sender>& sender, std::chrono::milliseconds queueWait);
     bool SendWithRetries(Sender& sender, const TolvikBatch& batch);
     void Pause(double lowMs, double highMs);
+    /// Also leaves a forked child.
     void ThrowIfInterrupted() const;
+    void LeaveIfForked() const;
 
     const AsyncClusterConfig mConfig;
     const SenderStrategy mSenderStrategy;
