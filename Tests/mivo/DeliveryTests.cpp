@@ -22,6 +22,10 @@ namespace {
 using namespace Zorv::Testing;
 using namespace testing;
 using nlohmann::json;
+
+/// Longer than a test may run: a wait of this length has to be cut short.
+constexpr std::uint32_t kNeverMs = 1'000'000;
+
 class MivoDelivery : public Test {
 protected:
     MivoDelivery() {
@@ -215,13 +219,16 @@ TEST_F(MivoDelivery, AChildForkedAtAnyMomentOfAPostCleansUpAtOnceAndTheParentGoe
     }
 }
 
-/// The real transport, which tells each sender's `init` first, and may refuse it.
+/// The real transport, which tells each sender's `init` first, and may refuse it, and tells each request.
 struct WatchedTransport : detail::HTTPSenderFactory {
     struct Sender : detail::HTTPSender {
         Sender(detail::HTTPSender* real, WatchedTransport& owner) : real(real), transport(owner) {}
         bool init() override { return transport.beforeInit() && real->init(); }
         void setSSLCerts(const std::vector<X509*>& certificates) override { real->setSSLCerts(certificates); }
-        void setRequest(const detail::HttpRequest& request) override { real->setRequest(request); }
+        void setRequest(const detail::HttpRequest& request) override {
+            real->setRequest(request);
+            transport.afterRequest();
+        }
         bool send() override { return real->send(); }
 
         const std::unique_ptr<detail::HTTPSender> real;
@@ -232,6 +239,7 @@ struct WatchedTransport : detail::HTTPSenderFactory {
 
     const std::unique_ptr<detail::HTTPSenderFactory> real{detail::CreateHTTPFactory()};
     std::function<bool()> beforeInit = [] { return true; };
+    std::function<void()> afterRequest = [] {};
 };
 
 /// Each event's host name and "n" (empty when it has none), with the number of times it arrived.
@@ -309,7 +317,8 @@ TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOf
 /// Forks at the first message that begins with `trigger`, as a host may. Its child goes on where the logger
 /// was called, and when that thread ends, so does the child, with _exit.
 struct ForkingLogger : Logger {
-    ForkingLogger(std::string trigger, std::atomic<pid_t>& child) : trigger(std::move(trigger)), child(child) {}
+    ForkingLogger(std::string trigger, std::atomic<pid_t>& child)
+        : trigger(std::move(trigger)), child(child) {}
     void LogError(const std::string& message) override { Log("E " + message); }
     void LogWarning(const std::string& message) override { Log("W " + message); }
     void LogInfo(const std::string& message) override { Log("I " + message); }
@@ -334,34 +343,46 @@ TEST_F(MivoDelivery, AChildForkedFromALoggerCallOnTheSenderPostsNothingAndEnds) 
     struct ForkCase {
         const char* place;
         std::string trigger;
-        int failedInits;
         std::string answers;
+        bool overTls;
         std::vector<std::string> posted; ///< The "n" of each body that the server gets.
     };
-    // After the failed post the sender pauses and tries again; after the failed creation it pauses and
-    // creates the sender anew.
+    // After a failed post or sender creation the sender pauses, after its set-up a request is attempted,
+    // after the creation a batch is taken, and after the TLS context a handshake begins.
     const ForkCase cases[] = {
-        {"a failed post", "E curl_easy_perform failed: HTTP response code said error", 0, "500",
+        {"a failed post",
+         "E curl_easy_perform failed: HTTP response code said error",
+         "500",
+         false,
          {"0", "0", "1", "2"}},
-        {"a failed sender creation", "W Couldn't initialize Sender", 1, "", {"0", "1", "2"}},
+        {"a failed sender creation", "W Couldn't initialize Sender", "", false, {"0", "1", "2"}},
+        {"a sender's creation", "I init", "", false, {"0", "1", "2"}},
+        {"a request's set-up", "I request", "", false, {"0", "1", "2"}},
+        {"a TLS context", "W Unable to add certificate to SSL context", "", true, {"0", "1", "2"}},
     };
+    CertificateAuthority authority;
     for (const ForkCase& forkCase : cases) {
         SCOPED_TRACE(forkCase.place);
-        const WebServer server(forkCase.answers);
+        const WebServer server(forkCase.answers, forkCase.overTls ? authority.Issue() : "");
         mConfig.endpoint.url = server.Url();
+        mConfig.endpoint.certificates = {nullptr, authority.Root()};
         mConfig.maxEventsPerBatch = 1;
-        mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = 1;
+        // A child that waits in its pause hangs: no Shutdown there cuts it short.
+        mConfig.sendRetryMinMs = mConfig.sendRetryMaxMs = kNeverMs;
+        mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = kNeverMs;
         std::atomic<pid_t> child = 0;
         RegisterLogger(new ForkingLogger(forkCase.trigger, child));
 
-        // The fork comes only once this thread is done collecting and waits.
+        // The fork comes only once this thread is done collecting, and the batches stay queued until then.
         std::atomic<bool> collected = false;
         const auto transport = boost::make_shared<WatchedTransport>();
         transport->beforeInit = [&, inits = 0]() mutable {
             while (!collected)
                 ;
-            return ++inits > forkCase.failedInits;
+            detail::logInfo("init");
+            return ++inits > (forkCase.trigger == "W Couldn't initialize Sender" ? 1 : 0);
         };
+        transport->afterRequest = [] { detail::logInfo("request"); };
         detail::TolvikCluster cluster(mConfig, detail::TolvikBatchStrategy(),
                                       detail::TolvikSenderStrategy(mConfig.endpoint, transport));
         ASSERT_TRUE(cluster.Connect());
@@ -371,9 +392,11 @@ TEST_F(MivoDelivery, AChildForkedFromALoggerCallOnTheSenderPostsNothingAndEnds) 
             cluster.Collect(event);
         }
         collected = true;
-        ASSERT_TRUE(Eventually([&] { return cluster.getEventsSent() == 3; }));
+        ASSERT_TRUE(Eventually([&] { return child != 0; }));
         cluster.Shutdown(100'000);
-        ASSERT_NE(child, 0);
+        EXPECT_EQ(cluster.getEventsSent(), 3);
+        // The parent's connection is its own again: none of its attempts fails but for the server's answer.
+        EXPECT_EQ(cluster.getBatchesDropped(), forkCase.answers.empty() ? 0 : 1);
         EXPECT_THAT(Reap({child}, Clock::now() + std::chrono::seconds(10)), IsEmpty());
 
         std::vector<std::string> posted;

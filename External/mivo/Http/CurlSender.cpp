@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace mivo::detail {
 namespace {
 
@@ -84,21 +86,28 @@ void CURLSender::setRequest(const HttpRequest& request) {
 }
 
 bool CURLSender::send() {
+    mSendingProcess = getpid();
     mUpload = mBody;
     return perform(mHandle.get());
 }
 
 int CURLSender::sslContextCallback(void*, void* sslContext, void* data) {
+    auto& sender = *static_cast<CURLSender*>(data);
+    // A host may fork from one of the warnings here and return in the child, which shares the parent's
+    // connection: there, the handshake must not begin.
+    const auto outcome = [&] {
+        return getpid() == sender.mSendingProcess ? CURLE_OK : CURLE_ABORTED_BY_CALLBACK;
+    };
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
     if (!store) {
         logError("Unable to get certificate store for SSL context");
-        return CURLE_OK;
+        return outcome();
     }
-    for (X509* certificate : static_cast<CURLSender*>(data)->mCertificates) {
+    for (X509* certificate : sender.mCertificates) {
         if (!X509_STORE_add_cert(store, certificate))
             logWarning("Unable to add certificate to SSL context");
     }
-    return CURLE_OK;
+    return outcome();
 }
 
 CURLFactory::CURLFactory() {

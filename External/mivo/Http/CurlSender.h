@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 namespace mivo::detail {
 
 /// The part of a body that has yet to be uploaded.
@@ -24,7 +26,8 @@ public:
     bool send() override;
 
     /// Adds the certificates of the sender `data` to a new TLS context. Trouble is only logged, and the
-    /// result is always 0: the verification that follows decides.
+    /// result is 0: the verification that follows decides. In a child forked from one of those log calls,
+    /// the result breaks the transfer off there.
     static int sslContextCallback(void* curl, void* sslContext, void* data);
 
 private:
@@ -32,6 +35,7 @@ private:
     UploadCursor mBody; ///< The whole body, from which each send starts.
     UploadCursor mUpload;
     std::vector<X509*> mCertificates;
+    pid_t mSendingProcess = 0; ///< The process that the last send began in.
 };
 
 /// Sets libcurl up for the process, once, on the thread that makes the first factory: so before any sender
