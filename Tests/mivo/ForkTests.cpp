@@ -43,8 +43,7 @@ TEST(MivoFork, AChildFindsNoLockTakenThatAnotherThreadHeldAtTheFork) {
     };
     for (const ForkCase& forkCase : cases) {
         SCOPED_TRACE(forkCase.lock);
-        // The first start of a sender sets OpenSSL up, and a child forked meanwhile hangs in OpenSSL's own
-        // exit handler, whatever the library does.
+        // Once before the forks: the first start of a sender registers the fork handler of the thread list.
         forkCase.busy();
         std::atomic<bool> stop = false;
         std::thread busy([&] {
