@@ -67,7 +67,10 @@ void Scoreboard::Record(const std::string& title, const Figure& ours, const Figu
     std::printf("%-44s", title.c_str());
     PrintFigure(ours);
     PrintFigure(yardstick);
-    if (target.kind == Target::Kind::SpeedAtLeast) {
+    if (target.kind == Target::Kind::Reference) {
+        std::printf(" | cost %.2fx, for reference\n", ours.value / yardstick.value);
+        std::fflush(stdout);
+    } else if (target.kind == Target::Kind::SpeedAtLeast) {
         const double speed = yardstick.value / ours.value;
         std::printf(" | speed %.2fx, target >= %.2fx", speed, target.ratio);
         PrintVerdict(speed >= target.ratio);

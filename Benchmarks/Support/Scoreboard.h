@@ -9,13 +9,15 @@ namespace Zorv::Bench {
 
 /// A bound on the ratio of our figure to the yardstick's.
 struct Target {
-    enum class Kind { CostAtMost, CostBelow, SpeedAtLeast };
+    enum class Kind { CostAtMost, CostBelow, SpeedAtLeast, Reference };
 
     /// Our cost divided by theirs.
     static Target CostAtMost(double ratio) { return {Kind::CostAtMost, ratio}; }
     static Target CostBelow(double ratio) { return {Kind::CostBelow, ratio}; }
     /// Their cost divided by ours.
     static Target SpeedAtLeast(double ratio) { return {Kind::SpeedAtLeast, ratio}; }
+    /// No bound: the yardstick shows how far the cost could fall, as the least that the same work takes.
+    static Target Reference() { return {Kind::Reference, 0}; }
 
     Kind kind;
     double ratio;

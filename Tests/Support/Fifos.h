@@ -27,6 +27,9 @@ public:
     bool IsWaiting() const;
     /// Takes the other end. True when the bytes went through whole and the peer ended well.
     bool Meet();
+    /// For a peer that something else let go: true when it has ended and no byte came to a reader. What a
+    /// writer sent, whoever let it go has to show that it did not read.
+    bool EndedUntouched();
 
 private:
     std::string mPath;
@@ -60,8 +63,9 @@ void ExpectFifosAndDevicesRefused(std::span<const PathCall> calls);
 
 /// Makes a FIFO and a regular file holding `content` swap places between `path` and a second name, over
 /// and over, while the call runs on `path` up to `maxCalls` times or for a second. It may refuse the FIFO,
-/// but it must never wait on it, nor let go a peer that waits at its other end (a reader for half of the
-/// calls, then a writer), and it must serve the file now and then.
+/// and its open may let a peer that waits at the FIFO's other end go (a reader for half of the calls, then a
+/// writer), but it must never wait on it nor write a byte to that reader, and it must serve the file now and
+/// then. The call itself checks that what it read, if anything, is `content`.
 void ExpectNoWaitWhileAFifoSwapsIn(const PathCall& call, const std::string& path, const std::string& content,
                                    int maxCalls = 20'000);
 

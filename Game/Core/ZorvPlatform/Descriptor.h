@@ -33,17 +33,9 @@ private:
     int mDescriptor = -1;
 };
 
-/// A descriptor that only locates the file that `path` names, relative to the open `directory` (or AT_FDCWD)
-/// and following a last symbolic link only when asked: no FIFO's or device's open runs for it, and no data
-/// can be read or written through it, but `fstat` tells what it is and ReopenDescriptor opens that very file.
-/// Invalid, with `errno`, when nothing has the name.
-UniqueDescriptor LocateFile(int directory, const char* path, bool followLastLink);
-
-/// Opens the file that `descriptor` stands for once more, as a new open file description with `flags`, which
-/// may be anything that `open` takes but O_CREAT. The descriptor may be one from LocateFile: then the file
-/// itself is opened for the first time here, and it is that file, whatever its name now leads to. Invalid,
-/// with `errno`, when that fails; ENOSYS when the system offers no way to.
-UniqueDescriptor ReopenDescriptor(int descriptor, int flags);
+/// Reads `size` bytes into `buffer`, going on after short and interrupted reads. False, with `errno`, on
+/// failure, and with 0 when the end comes first.
+bool ReadAll(int descriptor, void* buffer, std::size_t size);
 
 /// Writes every byte, going on after short and interrupted writes. False, with `errno`, on failure.
 /// For anything but a regular file, hold a SigpipeGuard.

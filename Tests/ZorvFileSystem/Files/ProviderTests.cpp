@@ -224,22 +224,38 @@ TEST(LooseFiles, AFifoOrADeviceIsRefusedAtOnce) {
     ExpectFifosAndDevicesRefused(calls);
 }
 
-TEST(LooseFiles, NoFifoIsWaitedOnThatSwapsInAfterALook) {
+TEST(LooseFiles, NoFifoIsWaitedOnOrReadThatSwapsInAfterALook) {
+    constexpr char kContent[] = "[S]\nk=1\n";
+    // Each call fails, or serves the regular file whole.
+    const auto servesFile = [&](std::optional<std::string> content) {
+        EXPECT_TRUE(!content || *content == kContent) << *content;
+        return content.has_value();
+    };
     std::vector<uint8> bytes;
     const PathCall calls[] = {
         {"whole",
          [&](const char* path) {
-             const bool read = ReadWholeFile(path, bytes);
-             EXPECT_TRUE(!read || std::string(bytes.begin(), bytes.end()) == "[S]\nk=1\n");
-             return read;
+             return servesFile(ReadWholeFile(path, bytes)
+                                   ? std::optional(std::string(bytes.begin(), bytes.end()))
+                                   : std::nullopt);
          }},
         {"read",
-         [](const char* path) { return FileSystem::File::Open(path, FileSystem::kOpenRead) != nullptr; }},
+         [&](const char* path) {
+             const auto file = FileSystem::File::Open(path, FileSystem::kOpenRead);
+             if (!file)
+                 return false;
+             char buffer[64];
+             uint32 done = 0;
+             file->Read(buffer, sizeof buffer, done);
+             return servesFile(std::string(buffer, done));
+         }},
         {"truncate", [](const char* path) { return FileSystem::TruncateFile(path); }},
-        {"rb", [](const char* path) { return ContentOf(OpenUnchecked(path, "rb")).has_value(); }},
+        {"rb", [&](const char* path) { return servesFile(ContentOf(OpenUnchecked(path, "rb"))); }},
+        {"r+b", [&](const char* path) { return servesFile(ContentOf(OpenUnchecked(path, "r+b"))); }},
+        {"ab", [](const char* path) { return ContentOf(OpenUnchecked(path, "ab")).has_value(); }},
     };
     for (const PathCall& call : calls) {
-        ExpectNoWaitWhileAFifoSwapsIn(call, std::string("swapped-") + call.name, "[S]\nk=1\n");
+        ExpectNoWaitWhileAFifoSwapsIn(call, std::string("swapped-") + call.name, kContent);
     }
 }
 

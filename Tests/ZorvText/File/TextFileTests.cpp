@@ -67,7 +67,11 @@ TEST(TextFile, OpensOnlyReadableText) {
 TEST(TextFile, NeitherOpenNorAppendWaitsOnAFifoOrTouchesADevice) {
     const Testing::PathCall calls[] = {
         {"open",
-         [](const char* path) { return std::unique_ptr<const TextFile>(TextFile::Open(path)) != nullptr; }},
+         [](const char* path) {
+             const std::unique_ptr<const TextFile> file(TextFile::Open(path));
+             EXPECT_TRUE(!file || std::string_view(file->GetLines().front()) == "text");
+             return file != nullptr;
+         }},
         {"append", [](const char* path) { return TextFile::AppendLine(path, "line"); }},
     };
     Testing::ExpectFifosAndDevicesRefused(calls);

@@ -180,13 +180,7 @@ bool DeleteDirectoryTree(const char* path) {
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8>& out) {
-    struct stat status {};
-    const FilePtr file(OpenRegularFile(path, "rb", &status));
-    if (!file || status.st_size > INT_MAX)
-        return false;
-    // The size at the open: a file that grows meanwhile would otherwise have no end.
-    out.resize(static_cast<std::size_t>(status.st_size));
-    return out.empty() || std_fread(out.data(), out.size(), 1, file.get()) == 1;
+    return ReadRegularFile(path, out);
 }
 
 } // namespace Zorv::File

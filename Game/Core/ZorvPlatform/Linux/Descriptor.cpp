@@ -4,10 +4,7 @@
 #include "ZorvPlatform/Threads.h"
 
 #include <cerrno>
-#include <cstdio>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Zorv::Platform {
@@ -22,20 +19,19 @@ void UniqueDescriptor::Reset(int descriptor) {
     errno = savedError;
 }
 
-UniqueDescriptor LocateFile(int directory, const char* path, bool followLastLink) {
-    return UniqueDescriptor(openat(directory, path, O_PATH | O_CLOEXEC | (followLastLink ? 0 : O_NOFOLLOW)));
-}
-
-UniqueDescriptor ReopenDescriptor(int descriptor, int flags) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
-    UniqueDescriptor opened(open(path, flags & ~O_CREAT));
-    // The link opens even a file that has lost its name, so a missing one means that /proc is not there.
-    if (!opened && errno == ENOENT) {
-        struct stat ignored {};
-        errno = fstat(descriptor, &ignored) == 0 ? ENOSYS : EBADF;
+bool ReadAll(int descriptor, void* buffer, std::size_t size) {
+    auto* next = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t count = RetryInterrupted([&] { return read(descriptor, next, size); });
+        if (count <= 0) {
+            if (count == 0)
+                errno = 0;
+            return false;
+        }
+        next += count;
+        size -= static_cast<std::size_t>(count);
     }
-    return opened;
+    return true;
 }
 
 bool WriteAll(int descriptor, std::string_view bytes) {

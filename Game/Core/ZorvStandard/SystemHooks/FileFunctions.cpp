@@ -66,11 +66,6 @@ int OpenFlagsOf(const char* mode) {
     }
 }
 
-bool IsSameFile(const struct stat& status, const char* path) {
-    struct stat other {};
-    return stat(path, &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
-}
-
 /// The path less what only repeats the name before it: slashes at its end, and "." after a slash. With them,
 /// the system would take a link for the directory that it leads to. Null for null; a path that does not fit
 /// `buffer` is returned as it is.
@@ -91,8 +86,9 @@ const char* WithoutTrailingSlashesAndDots(const char* path, char (&buffer)[PATH_
     return buffer;
 }
 
-/// How often a new file is created exclusively before a name that leads nowhere is followed.
-constexpr int kCreationAttempts = 3;
+/// How often the name is looked at before the call gives up: a new file is created exclusively, and a file
+/// that another one replaced between the look and the open is looked at again.
+constexpr int kOpenAttempts = 3;
 
 /// False, with `errno`, for anything but a regular file.
 bool IsRegular(const struct stat& status) {
@@ -102,29 +98,8 @@ bool IsRegular(const struct stat& status) {
     return false;
 }
 
-/// `file` when it is a regular file, made blocking; else nothing, with `errno`.
-Platform::UniqueDescriptor Checked(Platform::UniqueDescriptor file, struct stat& status) {
-    if (!file || fstat(file.Get(), &status) != 0 || !IsRegular(status))
-        return {};
-    const int state = fcntl(file.Get(), F_GETFL);
-    if (state < 0 || fcntl(file.Get(), F_SETFL, state & ~O_NONBLOCK) != 0)
-        return {};
-    return file;
-}
-
-/// Opens the file that `located` (from Platform::LocateFile for `path`) stands for, if it is a regular one.
-Platform::UniqueDescriptor OpenLocated(const char* path, int located, int flags, struct stat& status) {
-    if (fstat(located, &status) != 0 || !IsRegular(status))
-        return {};
-    // Non-blocking, for the case below, and against a lease that would hold the open up.
-    const int openFlags = (flags & ~(O_CREAT | O_EXCL)) | O_NONBLOCK;
-    Platform::UniqueDescriptor file = Platform::ReopenDescriptor(located, openFlags);
-    // Where a located file cannot be opened as such, the name is opened again. A FIFO that took the name
-    // in that moment is refused without waiting, but its open has run: a peer waiting at its other end is
-    // let go.
-    if (!file && errno == ENOSYS)
-        file = Platform::UniqueDescriptor(open(path, openFlags));
-    return Checked(std::move(file), status);
+bool IsSameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 /// std_copyfile, but a failed allocation throws.
@@ -140,7 +115,7 @@ bool CopyFile(const char* src, const char* dest, bool failIfExists) {
     if (IsDirectory(target) && !std_makepath(target, sizeof target, nullptr, target,
                                              GetFileNameWithSuffix(src, nullptr).c_str(), nullptr))
         return false;
-    if (IsSameFile(status, target))
+    if (struct stat existing{}; stat(target, &existing) == 0 && IsSameFile(status, existing))
         return false;
 
     FileReplacement replacement;
@@ -334,6 +309,11 @@ FILE* OpenRegularFile(const char* path, const char* mode, struct stat* status) {
 }
 
 Platform::UniqueDescriptor OpenRegularDescriptor(const char* path, int flags, struct stat* status) {
+    return OpenRegularDescriptorAt(AT_FDCWD, path, flags, status);
+}
+
+Platform::UniqueDescriptor OpenRegularDescriptorAt(int directory, const char* path, int flags,
+                                                   struct stat* status) {
     struct stat own {};
     struct stat& info = status ? *status : own;
     if (!path) {
@@ -344,25 +324,58 @@ Platform::UniqueDescriptor OpenRegularDescriptor(const char* path, int flags, st
     const bool creates = (flags & O_CREAT) != 0;
     const bool exclusive = creates && (flags & O_EXCL) != 0;
     for (int attempt = 1;; ++attempt) {
-        if (!exclusive) {
-            // A descriptor that only locates the file opens nothing, so the type can be told without a
-            // FIFO's or a device's open ever running.
-            const Platform::UniqueDescriptor located = Platform::LocateFile(AT_FDCWD, path, true);
-            if (located)
-                return OpenLocated(path, located.Get(), flags, info);
-            if (errno != ENOENT || !creates)
+        const bool lastAttempt = attempt == kOpenAttempts;
+        // The look opens nothing, so a FIFO's or a device's open never runs for what it finds.
+        struct stat seen {};
+        const bool found =
+            !exclusive && fstatat(directory, path, &seen, flags & O_NOFOLLOW ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+        if (found ? !IsRegular(seen) : !exclusive && (errno != ENOENT || !creates))
+            return {};
+        // Should a FIFO or a device take the name before the open, it is opened without waiting, and then
+        // refused. Where nothing had the name, the new file is created exclusively, so that what takes the
+        // name meanwhile is looked at instead; a dangling symbolic link fails each exclusive creation, so the
+        // last attempt follows it, as fopen does.
+        const int creation = !found && (exclusive || !lastAttempt) ? O_EXCL : 0;
+        Platform::UniqueDescriptor file(
+            openat(directory, path, flags | creation | O_NONBLOCK, kReadWritePermissions));
+        if (!file && errno == EEXIST && !exclusive && !lastAttempt)
+            continue;
+        if (!file || fstat(file.Get(), &info) != 0 || !IsRegular(info))
+            return {};
+        if (found && !IsSameFile(seen, info)) {
+            // Another regular file took the name, as a replacement by renaming does.
+            if (lastAttempt) {
+                errno = EAGAIN;
                 return {};
+            }
+            continue;
         }
-        // Nothing has the name yet. Creating it exclusively opens nothing that takes the name meanwhile; that
-        // is looked at again instead. A dangling symbolic link fails each exclusive creation, so the last
-        // attempt follows it, as fopen does.
-        const bool onlyNew = exclusive || attempt < kCreationAttempts;
-        Platform::UniqueDescriptor created(
-            open(path, flags | O_NONBLOCK | (onlyNew ? O_EXCL : 0), kReadWritePermissions));
-        if (created || errno != EEXIST || exclusive || !onlyNew)
-            return Checked(std::move(created), info);
+        // The status flags are known, so they are set without being read first.
+        if (fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return {};
+        return file;
     }
 }
+
+template <typename Byte>
+bool ReadRegularFile(const char* path, std::vector<Byte>& out) {
+    char systemPath[kMaxPath];
+    struct stat status {};
+    if (!ToSystemPath(systemPath, path))
+        return false;
+    const Platform::UniqueDescriptor file = OpenRegularDescriptor(systemPath, O_RDONLY, &status);
+    if (!file)
+        return false;
+    if (status.st_size > INT_MAX) {
+        errno = EFBIG;
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(status.st_size));
+    return Platform::ReadAll(file.Get(), out.data(), out.size());
+}
+
+template bool ReadRegularFile(const char* path, std::vector<char>& out);
+template bool ReadRegularFile(const char* path, std::vector<uint8>& out);
 
 int std_fprintf(FILE* file, const char* format, ...) {
     va_list args;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -81,14 +82,27 @@ FILE* std_fopen(const char* path, const char* mode);
 /// std_fopen for a regular file alone, as OpenRegularDescriptor opens it. The file's status goes to
 /// `status` when that is not null. The stream does not pass to child processes.
 FILE* OpenRegularFile(const char* path, const char* mode, struct stat* status = nullptr);
-/// `open` with `flags` (O_CREAT with the permissions 0666 less the umask) for a regular file alone.
-/// Anything else, such as a FIFO or a device, is refused at once with ENXIO (EISDIR for a directory) and is
-/// not opened, so a process waiting at the other end of a FIFO goes on waiting. What is opened is what was
-/// looked at, also when something else takes the name meanwhile. Only where the system cannot open a
-/// located file as such is the name opened a second time: a FIFO that takes it in between is then opened
-/// without waiting, which lets a peer go, and refused. The descriptor blocks and does not pass to child
-/// processes. The file's status goes to `status` when that is not null. The path is taken as it is.
+/// `open` with `flags` (O_CREAT with the permissions 0666 less the umask) for a regular file alone. The name
+/// is looked at first, and anything else, such as a FIFO or a device, is refused at once with ENXIO (EISDIR
+/// for a directory) and is not opened, so a process waiting at the other end of a FIFO goes on waiting. The
+/// open does not wait, and what it opened is refused unless it is the regular file that the look saw. So a
+/// FIFO or a device that takes the name between the look and the open is opened and refused at once, and a
+/// peer waiting at its other end may be let go by that open; nothing is read or written through it. A
+/// regular file that replaces the one looked at is looked at in its turn. The descriptor blocks and does not
+/// pass to child processes. The file's status goes to `status` when that is not null. The path is taken as
+/// it is.
 Platform::UniqueDescriptor OpenRegularDescriptor(const char* path, int flags, struct stat* status = nullptr);
+/// OpenRegularDescriptor for `path` relative to the open `directory`, or AT_FDCWD. With O_NOFOLLOW in
+/// `flags`, a last symbolic link is refused, not followed.
+Platform::UniqueDescriptor OpenRegularDescriptorAt(int directory, const char* path, int flags,
+                                                   struct stat* status = nullptr);
+/// Reads the regular file that `path` names (backslashes taken as separators), opened as
+/// OpenRegularDescriptor opens it, into `out`: the bytes that it held at the open, so that a file which grows
+/// meanwhile still ends. False, with `errno`, when it cannot be opened, holds more than INT_MAX bytes or ends
+/// early. For `char` and `uint8`.
+template <typename Byte>
+bool ReadRegularFile(const char* path, std::vector<Byte>& out);
+
 inline FILE* std_fopen_static(const char* path, const char* mode) {
     return std_fopen(path, mode);
 }

@@ -1,5 +1,6 @@
 #include "ZorvStandard/SystemHooks/FileReplacement.h"
 
+#include "ZorvStandard/SystemHooks/FileFunctions.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
 
 #include <algorithm>
@@ -89,15 +90,12 @@ void RemoveAbandonedTemporaries(const std::string& target) noexcept {
     while (const dirent* entry = readdir(listing.get())) {
         if (!IsTemporaryName(entry->d_name))
             continue;
-        // Located first, not following a link, so that a FIFO or a device that has taken the name is never
-        // opened: its open could let a process waiting at its other end go. Only a regular file is opened.
-        const Platform::UniqueDescriptor located = Platform::LocateFile(directory, entry->d_name, false);
+        // Looked at first, and a link not followed, so that a FIFO or a device that has that name at the look
+        // is never opened: its open could let a process waiting at its other end go.
         struct stat opened {};
         struct stat named {};
-        if (!located || fstat(located.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
-            continue;
         const Platform::UniqueDescriptor file =
-            Platform::ReopenDescriptor(located.Get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            OpenRegularDescriptorAt(directory, entry->d_name, O_RDONLY | O_NOFOLLOW, &opened);
         if (file && Claim(file.Get()) &&
             fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)

@@ -5,22 +5,13 @@
 #include "ZorvText/File/TextEncoding.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace Zorv {
 namespace {
 
 bool ReadAsUTF8(const char* filename, std::vector<char>& text) {
-    struct stat status {};
-    const FilePtr file(OpenRegularFile(filename, "rb", &status));
-    if (!file || status.st_size > INT_MAX)
-        return false;
-    // What the file held at the open, also while another process appends to it.
-    const auto size = static_cast<uint_size>(status.st_size);
-    std::vector<char> bytes(size);
-    if (size > 0 && std_fread(bytes.data(), 1, size, file.get()) != size)
-        return false;
-    return BufferToUTF8(bytes.data(), size, text);
+    std::vector<char> bytes;
+    return ReadRegularFile(filename, bytes) && BufferToUTF8(bytes.data(), bytes.size(), text);
 }
 
 } // namespace
