@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,31 @@ void InChildProcess(const std::function<void()>& body) {
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(status, 0) << "The child process failed";
+}
+
+namespace {
+
+/// Makes /proc an empty file system that nobody but the privileged may search, for this process alone.
+bool MaskProc() {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, "mode=000") == 0;
+}
+
+} // namespace
+
+bool InChildWithoutProc(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t probe = fork();
+    if (probe == 0)
+        _exit(MaskProc() ? 0 : 1);
+    int status = -1;
+    if (probe < 0 || waitpid(probe, &status, 0) != probe || status != 0)
+        return false;
+    InChildProcess([&] {
+        ASSERT_TRUE(MaskProc());
+        body();
+    });
+    return true;
 }
 
 std::string CopyProgram(const std::string& program, const std::string& directory) {

@@ -20,6 +20,10 @@ long MillisecondsTaken(const std::function<void()>& action);
 /// the child does, or when the child dies. No other thread may be running.
 void InChildProcess(const std::function<void()>& body);
 
+/// InChildProcess, with an empty file system of mode 000 mounted over /proc in a mount namespace of the
+/// child's own, as a sandbox may leave /proc. False, running nothing, where this process may not do that.
+bool InChildWithoutProc(const std::function<void()>& body);
+
 /// Copies a built helper program into `directory` under a name that no other process has, and returns the
 /// copy's absolute path. Kills by name or path are aimed at such copies only.
 std::string CopyProgram(const std::string& program, const std::string& directory = ".");

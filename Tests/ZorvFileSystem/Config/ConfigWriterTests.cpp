@@ -43,6 +43,7 @@ namespace {
 using namespace std::string_literals;
 using Testing::CountEntries;
 using Testing::InChildProcess;
+using Testing::InChildWithoutProc;
 using Testing::ReadFile;
 using Testing::WriteFile;
 
@@ -825,6 +826,34 @@ TEST(ConfigWriter, AHostsProviderGetsTheOldBytesBackAfterAFailure) {
         EXPECT_EQ(GetConfigInt(kPath, "S", "k", 0, true), 22);
     });
     EXPECT_EQ(CountEntries("."), 0);
+}
+
+TEST(ConfigWriter, WithoutProcTheNextCopyOrWriteSweepsAKilledWritersFile) {
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"write", [] { return Write(); }},
+        {"copy", [] { return std_copyfile("source", kPath, false); }},
+    };
+    const bool ran = InChildWithoutProc([&] {
+        WriteFile("source", kNew);
+        for (const auto& [name, call] : calls) {
+            WriteFile(kPath, kOld);
+            const pid_t writer = fork();
+            if (writer == 0) {
+                FileReplacement replacement;
+                if (replacement.Begin(kPath))
+                    kill(getpid(), SIGKILL);
+                _exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            ASSERT_TRUE(WIFSIGNALED(status)) << name;
+            ASSERT_EQ(CountEntries("."), 3) << name;
+            EXPECT_TRUE(call()) << name;
+            EXPECT_EQ(NamesIn("."), (std::set<std::string>{"source", kPath})) << name;
+        }
+    });
+    if (!ran)
+        GTEST_SKIP() << "This process may not mount over /proc in a namespace of its own";
 }
 
 } // namespace

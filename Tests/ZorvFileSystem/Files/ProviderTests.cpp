@@ -10,10 +10,13 @@
 #include "ZorvPlatform/Descriptor.h"
 #include "ZorvStandard/DesignPatterns/Singleton.h"
 #include "ZorvStandard/SystemHooks/StringFunctions.h"
+#include "ZorvText/File/TextFile.h"
 
 #include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace Zorv::File {
@@ -257,6 +260,58 @@ TEST(LooseFiles, NoFifoIsWaitedOnOrReadThatSwapsInAfterALook) {
     for (const PathCall& call : calls) {
         ExpectNoWaitWhileAFifoSwapsIn(call, std::string("swapped-") + call.name, kContent);
     }
+}
+
+TEST(RegularFiles, AThreadWithADescriptorTableOfItsOwnOpensTheFileThatItNames) {
+    WriteFile("mine.txt", "mine");
+    WriteFile("other.txt", "other");
+    const Platform::UniqueDescriptor other(open("other.txt", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(other);
+    std::thread([&] {
+        ASSERT_EQ(unshare(CLONE_FILES), 0);
+        // In the thread's table alone, so that what it opens next takes the number that other.txt has in the
+        // process's.
+        close(other.Get());
+        ASSERT_EQ(Platform::UniqueDescriptor(open("mine.txt", O_RDONLY | O_CLOEXEC)).Get(), other.Get());
+        std::vector<uint8> bytes;
+        EXPECT_TRUE(ReadWholeFile("mine.txt", bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mine");
+        const FilePtr written(OpenRegularFile("mine.txt", "w"));
+        EXPECT_TRUE(written && std_fputs("new", written.get()) >= 0);
+    }).join();
+    EXPECT_EQ(ReadFile("mine.txt"), "new");
+    EXPECT_EQ(ReadFile("other.txt"), "other");
+}
+
+TEST(RegularFiles, EveryOpenServesWhatFopenOpensWhereProcCannotBeSearched) {
+    constexpr char kContent[] = "[S]\nk=1\n";
+    std::vector<uint8> bytes;
+    // Each call, with the mode of fopen that opens what it needs.
+    const std::tuple<const char*, const char*, std::function<bool()>> calls[] = {
+        {"r", "r", [] { return FilePtr(OpenRegularFile("file", "r")) != nullptr; }},
+        {"a", "a", [] { return FilePtr(OpenRegularFile("file", "a")) != nullptr; }},
+        {"r+", "r+", [] { return FilePtr(OpenRegularFile("file", "r+")) != nullptr; }},
+        {"whole", "rb", [&] { return ReadWholeFile("file", bytes) && bytes.size() == sizeof kContent - 1; }},
+        {"text", "rb", [] { return std::unique_ptr<const TextFile>(TextFile::Open("file")) != nullptr; }},
+        {"append", "a", [] { return TextFile::AppendLine("file", "x=2"); }},
+        {"unchecked", "rb", [&] { return ContentOf(OpenUnchecked("file", "rb")) == kContent; }},
+        {"checked", "r+b", [&] { return ContentOf(Open("file", "r+b")) == kContent; }},
+        {"stdio", "rb", [] { return FileSystem::File::Open("file", FileSystem::kOpenRead) != nullptr; }},
+        {"truncate", "wb", [] { return FileSystem::TruncateFile("file"); }},
+        {"config", "rb", [] { return GetConfigInt("file", "S", "k", 0, true) == 1; }},
+        {"copy", "rb", [&] { return std_copyfile("file", "copy", false) && ReadFile("copy") == kContent; }},
+    };
+    const bool ran = InChildWithoutProc([&] {
+        // As an ordinary user, whom the mode of /proc keeps out.
+        DropPrivileges();
+        for (const auto& [name, mode, call] : calls) {
+            WriteFile("file", kContent);
+            EXPECT_TRUE(FilePtr(std::fopen("file", mode))) << name;
+            EXPECT_TRUE(call()) << name;
+        }
+    });
+    if (!ran)
+        GTEST_SKIP() << "This process may not mount over /proc in a namespace of its own";
 }
 
 } // namespace
