@@ -127,6 +127,9 @@ TEST(LooseFiles, ReadAndWriteAsStdioDoes) {
     EXPECT_STREQ(Gets(line, sizeof line, file), "one\r\n");
     EXPECT_EQ(file->Read(line, 3, 2), 1u);
     EXPECT_TRUE(Eof(file));
+    // Telling the position leaves the end where it was.
+    EXPECT_EQ(Tell(file), 9);
+    EXPECT_TRUE(Eof(file));
     EXPECT_EQ(Write("end", 1, 3, file), 3u);
 
     EXPECT_EQ(Seek(file, 2, SEEK_SET), 0);

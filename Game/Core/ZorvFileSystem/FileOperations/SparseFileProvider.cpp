@@ -17,8 +17,6 @@ public:
         : mStream(std::move(stream)), mName(name), mSize(size) {
         // The C library ignores the size unless it is given the buffer too.
         std::setvbuf(mStream.get(), mStreamBuffer.data(), _IOFBF, mStreamBuffer.size());
-        // Once the C library has seen the position by a seek, Tell asks the system no more.
-        std_fseek(mStream.get(), 0, SEEK_CUR);
     }
 
     const char* GetName() const override { return mName.c_str(); }
@@ -33,9 +31,20 @@ public:
         return mContent.data();
     }
 
-    int32 Tell() override { return static_cast<int32>(std_ftell(mStream.get())); }
+    int32 Tell() override {
+        // Once the C library has seen the position by a seek, Tell asks the system no more. That seek waits
+        // for the first Tell, as most files are never asked, and for a stream that is not at its end, whose
+        // end-of-file flag a seek would clear.
+        if (!mPositionKnown && !std_feof(mStream.get()))
+            mPositionKnown = std_fseek(mStream.get(), 0, SEEK_CUR) == 0;
+        return static_cast<int32>(std_ftell(mStream.get()));
+    }
     int Eof() override { return std_feof(mStream.get()); }
-    int Seek(int offset, int whence) override { return std_fseek(mStream.get(), offset, whence); }
+    int Seek(int offset, int whence) override {
+        const int result = std_fseek(mStream.get(), offset, whence);
+        mPositionKnown = mPositionKnown || result == 0;
+        return result;
+    }
     char* Gets(char* buffer, int size) override { return std_fgets(buffer, size, mStream.get()); }
 
     uint_size Read(void* buffer, uint_size size, uint_size count) override {
@@ -50,7 +59,8 @@ private:
     const FilePtr mStream;
     const std::string mName;
     const uint32 mSize;
-    std::vector<char> mContent; ///< Empty until GetData.
+    std::vector<char> mContent;  ///< Empty until GetData.
+    bool mPositionKnown = false; ///< By the C library, after a seek.
 };
 
 } // namespace
