@@ -227,8 +227,10 @@ void ExpectNoWaitWhileAFifoSwapsIn(const PathCall& call, const std::string& path
         });
         int calls = 0;
         int served = 0;
+        // Refusals are quick: on a busy machine, all the calls could come while the swapper waits for a turn
+        // with the FIFO in place. So the calls go on until one served, for as long as the time allows.
         for (const auto end = Clock::now() + milliseconds(500);
-             calls < maxCalls / 2 && Clock::now() < end && !released; ++calls) {
+             (calls < maxCalls / 2 || served == 0) && Clock::now() < end && !released; ++calls) {
             callStart = Clock::now().time_since_epoch().count();
             served += call.call(path.c_str());
             callStart = 0;
