@@ -856,5 +856,20 @@ TEST(ConfigWriter, WithoutProcTheNextCopyOrWriteSweepsAKilledWritersFile) {
         GTEST_SKIP() << "This process may not mount over /proc in a namespace of its own";
 }
 
+TEST(ConfigWriter, AFolderThatMayNotBeListedStillTakesWrites) {
+    // A folder that its users may enter and write but not read, as a drop box is, cannot be opened for its
+    // turn: writes there go on without one, as they did before writers took turns.
+    InChildProcess([] {
+        Testing::DropPrivileges();
+        WriteFile("box/Game.cfg", kOld);
+        ASSERT_EQ(chmod("box", 0333), 0);
+        EXPECT_TRUE(Write("box/Game.cfg"));
+        EXPECT_TRUE(Write("box/New.cfg"));
+    });
+    chmod("box", 0755);
+    EXPECT_EQ(ReadFile("box/Game.cfg"), kNew);
+    EXPECT_EQ(NamesIn("box"), (std::set<std::string>{"Game.cfg", "New.cfg"}));
+}
+
 } // namespace
 } // namespace Zorv

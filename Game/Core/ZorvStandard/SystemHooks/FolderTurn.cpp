@@ -57,8 +57,9 @@ bool FolderTurn::Take(const char* folder) {
     {
         const std::scoped_lock lock(registry.mutex);
         mDescriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A drop box that its writers may not read cannot be locked, and took their writes before.
         if (mDescriptor < 0)
-            return false;
+            return errno == EACCES;
         mNext = std::exchange(registry.first, this);
         if (mNext)
             mNext->mPrevious = this;

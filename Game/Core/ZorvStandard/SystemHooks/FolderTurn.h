@@ -22,8 +22,9 @@ public:
     FolderTurn& operator=(const FolderTurn&) = delete;
 
     /// Waits for the turn of `folder` and takes it, after letting go of one taken before. A folder whose
-    /// volume has no such locks gives it at once. False, with `errno`, when the folder cannot be opened for
-    /// reading or the wait fails.
+    /// volume has no such locks, or that this process may enter but not read, gives it at once, without a
+    /// lock: writers there do not take turns. False, with `errno`, when the folder cannot be opened for
+    /// another reason or the wait fails.
     bool Take(const char* folder);
     bool IsTaken() const { return mDescriptor >= 0; }
     void Release();
