@@ -14,6 +14,9 @@ namespace Zorv::Platform {
 /// The lock belongs to the process that took it. A child forked without exec neither holds it nor keeps it
 /// after the holder's death: at the fork, the child gets each LockableFile as an opening of its own, under
 /// the same descriptor number and mapped at the same address, which none of its threads holds or waits for.
+/// The child opens the file anew by the name it was opened by, taken as it was at the open whatever the
+/// working directory is now, and only while that name still leads to the very same file; one that has lost
+/// its name (moved, removed, or replaced by another) it opens through /proc where /proc can be searched.
 /// When that fails, the child's copy stays closed: it can be neither locked nor mapped, and its old mapping
 /// holds private memory in place of the file.
 class LockableFile {

@@ -197,6 +197,52 @@ protected:
     const Channel mReports{Channel::Kind::Pipe};
 };
 
+/// Opens contexts for a test that runs twice: here, and in a child without /proc. There no context can be
+/// opened, since no process can be looked up, so that run takes handles opened here beforehand, which each
+/// process that forks from it gets as openings of its own.
+class Openings {
+public:
+    /// Each Next opens a context.
+    Openings() = default;
+    /// Next hands out `count` handles opened now.
+    explicit Openings(int count) {
+        mIsAhead = true;
+        for (int n = 0; n < count; ++n)
+            mAhead.push_back(Open());
+    }
+
+    bool AreAhead() const { return mIsAhead; }
+
+    Handle Next() {
+        if (!mIsAhead)
+            return Open();
+        EXPECT_FALSE(mAhead.empty()) << "Too few contexts opened ahead";
+        if (mAhead.empty())
+            return Handle(nullptr, SharedContext::Close);
+        Handle next = std::move(mAhead.front());
+        mAhead.pop_front();
+        return next;
+    }
+
+private:
+    bool mIsAhead = false;
+    std::deque<Handle> mAhead;
+};
+
+/// Runs `test` here, and once more in a child where /proc is masked, whose forks must open their files
+/// anew by name.
+void HereAndWithoutProc(int openings, const std::function<void(Openings&)>& test) {
+    {
+        SCOPED_TRACE("with /proc");
+        Openings here;
+        test(here);
+    }
+    SCOPED_TRACE("without /proc");
+    Openings ahead(openings);
+    if (!Testing::InChildWithoutProc([&] { test(ahead); }))
+        GTEST_SKIP() << "No mount namespace to mask /proc in here";
+}
+
 TEST_F(SharedContextTest, WritesTheDocumentedBytes) {
     umask(0);
     Handle handle = Open();
@@ -352,23 +398,25 @@ TEST_F(SharedContextTest, DamageIsNotFollowedAndTheNextOpenerStartsAfresh) {
 }
 
 TEST_F(SharedContextTest, ThreadsAndForkedChildrenMayShareOneHandle) {
-    const Handle handle = Open();
-    Set(handle, kCounter, 0);
-    const auto work = [&](uint32 firstKey) {
-        for (uint32 n = 0; n < 300; ++n)
-            Contribute(handle, firstKey + n);
-    };
-    Child child([&] {
-        work(1000);
-        // The child's copy of the handle names its parent's record, which stays.
-        SharedContext::Close(handle.get());
+    HereAndWithoutProc(1, [&](Openings& openings) {
+        const Handle handle = openings.Next();
+        Set(handle, kCounter, 0);
+        const auto work = [&](uint32 firstKey) {
+            for (uint32 n = 0; n < 300; ++n)
+                Contribute(handle, firstKey + n);
+        };
+        Child child([&] {
+            work(1000);
+            // The child's copy of the handle names its parent's record, which stays.
+            SharedContext::Close(handle.get());
+        });
+        std::thread thread(work, 2000);
+        work(3000);
+        thread.join();
+        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_EQ(Get(handle, kCounter), 900u);
+        EXPECT_EQ(Peek(kProcesses), Words{288});
     });
-    std::thread thread(work, 2000);
-    work(3000);
-    thread.join();
-    EXPECT_EQ(child.Wait(), 0);
-    EXPECT_EQ(Get(handle, kCounter), 900u);
-    EXPECT_EQ(Peek(kProcesses), Words{288});
 }
 
 TEST_F(SharedContextTest, TheLockKeepsOutOtherHandlesAndOutlivesOneFreedMeanwhile) {
@@ -457,127 +505,207 @@ TEST_F(SharedContextTest, CountsAddUpUnderEitherKindOfLock) {
         {"processes of their own opening beside other programs", 2, 2, false, 2},
         {"forked children on their parent's handle beside another program", 2, 2, true, 1},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const Handle handle = Open();
-        Set(handle, kCounter, 0);
-        const off_t place = CounterPlace(handle);
-        const Channel go(Channel::Kind::Pipe);
-        const auto countThroughTheContext = [&] {
-            const Handle own = row.isShared ? Handle(nullptr, SharedContext::Close) : Open();
-            std::vector<std::jthread> threads;
-            for (int thread = 0; thread < row.threads; ++thread)
-                threads.emplace_back([&] { CountUp(row.isShared ? handle : own, kTimes); });
-        };
-        std::deque<Child> children;
-        for (int process = 0; process < row.processes; ++process) {
-            children.emplace_back([&] {
-                go.Receive(1);
+    HereAndWithoutProc(std::size(rows), [&](Openings& openings) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            const Handle handle = openings.Next();
+            // Each process that counts through an opening of its own opens it after the fork.
+            if (!row.isShared && openings.AreAhead())
+                continue;
+            Set(handle, kCounter, 0);
+            const off_t place = CounterPlace(handle);
+            const Channel go(Channel::Kind::Pipe);
+            const auto countThroughTheContext = [&] {
+                const Handle own = row.isShared ? Handle(nullptr, SharedContext::Close) : Open();
+                std::vector<std::jthread> threads;
+                for (int thread = 0; thread < row.threads; ++thread)
+                    threads.emplace_back([&] { CountUp(row.isShared ? handle : own, kTimes); });
+            };
+            std::deque<Child> children;
+            for (int process = 0; process < row.processes; ++process) {
+                children.emplace_back([&] {
+                    go.Receive(1);
+                    countThroughTheContext();
+                });
+            }
+            for (int process = 0; process < row.plainProcesses; ++process) {
+                children.emplace_back([&] {
+                    go.Receive(1);
+                    CountUpPlainly(place, kTimes);
+                });
+            }
+            go.Send(std::string(children.size(), '!'));
+            if (row.processes == 0)
                 countThroughTheContext();
-            });
+            for (Child& child : children)
+                EXPECT_EQ(child.Wait(), 0);
+            const int counters = std::max(row.processes, 1) * row.threads + row.plainProcesses;
+            EXPECT_EQ(Get(handle, kCounter), static_cast<uint32>(counters * kTimes));
         }
-        for (int process = 0; process < row.plainProcesses; ++process) {
-            children.emplace_back([&] {
-                go.Receive(1);
-                CountUpPlainly(place, kTimes);
-            });
-        }
-        go.Send(std::string(children.size(), '!'));
-        if (row.processes == 0)
-            countThroughTheContext();
-        for (Child& child : children)
-            EXPECT_EQ(child.Wait(), 0);
-        const int counters = std::max(row.processes, 1) * row.threads + row.plainProcesses;
-        EXPECT_EQ(Get(handle, kCounter), static_cast<uint32>(counters * kTimes));
-    }
+    });
 }
 
 TEST_F(SharedContextTest, AChildForkedAtAnyMomentOfTheLockLocksOnItsOwn) {
     constexpr int kTimes = 200;
     enum class Moment { Before, HeldHere, HeldByAnotherThread, HeldAndAwaited };
-    for (const Moment moment :
-         {Moment::Before, Moment::HeldHere, Moment::HeldByAnotherThread, Moment::HeldAndAwaited}) {
-        SCOPED_TRACE(testing::Message() << "moment " << static_cast<int>(moment));
-        // The thread sanitizer stops a child that starts threads after a fork from several threads.
-        if (Testing::kThreadSanitizer && moment >= Moment::HeldByAnotherThread)
-            continue;
-        const Handle handle = Open();
-        Set(handle, kCounter, 0);
-        // Freed while the lock is held; the child gives its descriptor's number to a file of its own.
-        SharedContext* freedHandle = SharedContext::Open("n");
-        const int freed = SharedContext::GetFile(freedHandle).GetDescriptor();
+    constexpr Moment kMoments[] = {Moment::Before, Moment::HeldHere, Moment::HeldByAnotherThread,
+                                   Moment::HeldAndAwaited};
+    HereAndWithoutProc(3 * std::size(kMoments), [&](Openings& openings) {
+        for (const Moment moment : kMoments) {
+            SCOPED_TRACE(testing::Message() << "moment " << static_cast<int>(moment));
+            // The thread sanitizer stops a child that starts threads after a fork from several threads.
+            if (Testing::kThreadSanitizer && moment >= Moment::HeldByAnotherThread)
+                continue;
+            const Handle handle = openings.Next();
+            Set(handle, kCounter, 0);
+            // Freed while the lock is held; the child gives its descriptor's number to a file of its own.
+            SharedContext* freedHandle = openings.Next().release();
+            const int freed = SharedContext::GetFile(freedHandle).GetDescriptor();
 
-        std::promise<void> release;
-        const std::shared_future<void> released = release.get_future().share();
-        std::vector<std::jthread> parentThreads;
-        if (moment == Moment::HeldHere) {
-            ASSERT_TRUE(SharedContext::Lock(handle.get()));
-        }
-        if (moment >= Moment::HeldByAnotherThread) {
-            std::promise<void> holding;
-            parentThreads.emplace_back([&] {
-                Locked(handle, [&](SharedContext*) {
-                    holding.set_value();
-                    released.wait();
+            std::promise<void> release;
+            const std::shared_future<void> released = release.get_future().share();
+            std::vector<std::jthread> parentThreads;
+            if (moment == Moment::HeldHere) {
+                ASSERT_TRUE(SharedContext::Lock(handle.get()));
+            }
+            if (moment >= Moment::HeldByAnotherThread) {
+                std::promise<void> holding;
+                parentThreads.emplace_back([&] {
+                    Locked(handle, [&](SharedContext*) {
+                        holding.set_value();
+                        released.wait();
+                    });
                 });
+                holding.get_future().wait();
+            }
+            if (moment == Moment::HeldAndAwaited) {
+                parentThreads.emplace_back([&] { CountUp(handle, 1); });
+                std::this_thread::sleep_for(20ms);
+            }
+            SharedContext::Destroy(freedHandle);
+
+            Child child([&] {
+                alarm(20);
+                const Platform::UniqueDescriptor folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (folder.Get() != freed)
+                    dup2(folder.Get(), freed);
+                struct stat own {};
+                fstat(freed, &own);
+
+                // What this thread held at the fork is its parent's: letting go of it, as the end of its
+                // scope would, changes nothing, neither while the parent holds the lock nor while a thread
+                // here does.
+                const auto letGoOfTheCopy = [&](bool isHeld) {
+                    SharedContext::Unlock(handle.get());
+                    EXPECT_EQ(Peek(kLockWord), Words{isHeld});
+                    EXPECT_EQ(IsFileFree(), !isHeld) << "Letting go of the copy ended a lock";
+                };
+                letGoOfTheCopy(moment != Moment::Before);
+                mReports.Send("!");
+                std::promise<void> holding;
+                std::promise<void> letGo;
+                std::thread holder([&] {
+                    Locked(handle, [&](SharedContext*) {
+                        holding.set_value();
+                        letGo.get_future().wait();
+                    });
+                });
+                holding.get_future().wait();
+                letGoOfTheCopy(true);
+                letGo.set_value();
+                holder.join();
+
+                // Two threads contend: one on the shared handle, one on a handle of the child's own.
+                const Handle mine = openings.Next();
+                std::thread other([&] { CountUp(handle, kTimes); });
+                CountUp(mine, kTimes);
+                other.join();
+
+                struct stat still {};
+                EXPECT_EQ(fstat(freed, &still), 0) << "The child's own file was closed";
+                EXPECT_EQ(still.st_ino, own.st_ino);
             });
-            holding.get_future().wait();
-        }
-        if (moment == Moment::HeldAndAwaited) {
-            parentThreads.emplace_back([&] { CountUp(handle, 1); });
-            std::this_thread::sleep_for(20ms);
-        }
-        SharedContext::Destroy(freedHandle);
-
-        Child child([&] {
-            alarm(20);
-            const Platform::UniqueDescriptor folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folder.Get() != freed)
-                dup2(folder.Get(), freed);
-            struct stat own {};
-            fstat(freed, &own);
-
-            // What this thread held at the fork is its parent's: letting go of it, as the end of its scope
-            // would, changes nothing, neither while the parent holds the lock nor while a thread here does.
-            const auto letGoOfTheCopy = [&](bool isHeld) {
+            mReports.Receive(1);
+            if (moment == Moment::HeldHere)
                 SharedContext::Unlock(handle.get());
-                EXPECT_EQ(Peek(kLockWord), Words{isHeld});
-                EXPECT_EQ(IsFileFree(), !isHeld) << "Letting go of the copy ended a lock";
-            };
-            letGoOfTheCopy(moment != Moment::Before);
-            mReports.Send("!");
-            std::promise<void> holding;
-            std::promise<void> letGo;
-            std::thread holder([&] {
-                Locked(handle, [&](SharedContext*) {
-                    holding.set_value();
-                    letGo.get_future().wait();
+            release.set_value();
+            parentThreads.clear();
+            CountUp(handle, kTimes);
+            EXPECT_EQ(child.Wait(), 0);
+            EXPECT_EQ(Get(handle, kCounter),
+                      static_cast<uint32>(3 * kTimes + (moment == Moment::HeldAndAwaited)));
+        }
+    });
+}
+
+TEST_F(SharedContextTest, AChildForkedAfterTheFileLostItsNameLocksItOnlyWhereProcIsThere) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        const char* home; ///< Relative to the working directory, which it names at the open.
+        std::function<void()> change;
+        bool isNamed; ///< Whether the file keeps its name, so that a child opens it anew without /proc.
+    } rows[] = {
+        {"renamed", ".", [] { fs::rename(kPath, ".QEL/moved"); }, false},
+        {"removed", ".", [] { fs::remove(kPath); }, false},
+        // The copy holds the old value, which a child must not take for the context's.
+        {"replaced by a copy", ".",
+         [] {
+             fs::copy_file(kPath, ".QEL/copy");
+             fs::rename(".QEL/copy", kPath);
+         },
+         false},
+        {"left where it was, by a process that changed its working directory", ".",
+         [] {
+             fs::create_directories("elsewhere/.QEL");
+             fs::copy_file(kPath, "elsewhere/" + std::string(kPath));
+             fs::current_path("elsewhere");
+         },
+         true},
+    };
+    for (const bool isProcThere : {true, false}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message()
+                         << row.what << (isProcThere ? ", with /proc" : ", without /proc"));
+            const fs::path folder = mHome + "/lost";
+            fs::remove_all(folder);
+            fs::create_directories(folder / ".QEL");
+            fs::current_path(folder);
+            setenv("HOME", row.home, 1);
+            const Handle handle = Open();
+            ASSERT_TRUE(handle);
+            Set(handle, 1, 11);
+            row.change();
+            Set(handle, 1, 22);
+
+            const bool canLock = isProcThere || row.isNamed;
+            const auto forkAndLock = [&] {
+                Child child([&] {
+                    alarm(20);
+                    const Handle lock(SharedContext::Lock(handle.get()), SharedContext::Unlock);
+                    ASSERT_EQ(lock != nullptr, canLock);
+                    uint32 value = 0;
+                    if (lock) {
+                        EXPECT_TRUE(SharedContext::GetValue(handle.get(), 1, value));
+                        EXPECT_EQ(value, 22u) << "The child opened another file";
+                        SharedContext::SetValue(handle.get(), 1, 33);
+                    }
                 });
-            });
-            holding.get_future().wait();
-            letGoOfTheCopy(true);
-            letGo.set_value();
-            holder.join();
-
-            // Two threads contend: one on the shared handle, one on a handle of the child's own.
-            const Handle mine = Open();
-            std::thread other([&] { CountUp(handle, kTimes); });
-            CountUp(mine, kTimes);
-            other.join();
-
-            struct stat still {};
-            EXPECT_EQ(fstat(freed, &still), 0) << "The child's own file was closed";
-            EXPECT_EQ(still.st_ino, own.st_ino);
-        });
-        mReports.Receive(1);
-        if (moment == Moment::HeldHere)
-            SharedContext::Unlock(handle.get());
-        release.set_value();
-        parentThreads.clear();
-        CountUp(handle, kTimes);
-        EXPECT_EQ(child.Wait(), 0);
-        EXPECT_EQ(Get(handle, kCounter),
-                  static_cast<uint32>(3 * kTimes + (moment == Moment::HeldAndAwaited)));
+                EXPECT_EQ(child.Wait(), 0);
+                // The child's copy reached the file, or nothing.
+                EXPECT_EQ(Get(handle, 1), canLock ? 33u : 22u);
+                if (fs::exists(kPath)) {
+                    // What now has the name is a copy taken when the first value was set.
+                    EXPECT_EQ(Peek(304 + 4), Words{11}) << "The child wrote into another file";
+                }
+            };
+            if (isProcThere)
+                forkAndLock();
+            else if (!Testing::InChildWithoutProc(forkAndLock))
+                GTEST_SKIP() << "No mount namespace to mask /proc in here";
+            fs::current_path(mHome);
+            setenv("HOME", mHome.c_str(), 1);
+        }
     }
 }
 

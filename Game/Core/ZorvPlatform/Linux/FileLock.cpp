@@ -5,7 +5,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -62,6 +65,10 @@ private:
 
 struct LockableFile::State {
     int descriptor = -1;
+    /// The file's absolute name at the open, and what it named then, by which a forked child opens it anew.
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
     void* bytes = nullptr; ///< The mapping, or null.
     std::size_t length = 0;
     /// Keeps this process's threads apart: the file's lock belongs to the opening, which they share.
@@ -107,12 +114,38 @@ std::array<char, 32> PathOf(int descriptor) {
     return path;
 }
 
+bool IsSameFile(const struct stat& status, const State& file) {
+    return S_ISREG(status.st_mode) && status.st_dev == file.device && status.st_ino == file.inode;
+}
+
+/// Opens `path` for the child when it still names the file, and returns -1 otherwise. Whatever else has taken
+/// the name is looked at only, so that no FIFO's or device's open runs for it; and should something take the
+/// name between the look and the open, the open does not wait for it, and it is refused.
+int OpenIfSameFile(const char* path, const State& file) {
+    struct stat status {};
+    if (stat(path, &status) != 0 || !IsSameFile(status, file))
+        return -1;
+    const int fresh = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fresh < 0)
+        return -1;
+    const int flags = fcntl(fresh, F_GETFL);
+    if (fstat(fresh, &status) == 0 && IsSameFile(status, file) && flags != -1 &&
+        fcntl(fresh, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        return fresh;
+    close(fresh);
+    return -1;
+}
+
 /// In the child, before anything else runs: until it has an opening of its own, the child shares the
 /// parent's, and with it the parent's lock, which it could end or keep alive after the parent's death.
 void OpenAnew(State& file) {
     if (file.descriptor < 0)
         return;
-    const int fresh = open(PathOf(file.descriptor).data(), O_RDWR | O_CLOEXEC);
+    // By name first, which needs nothing but the file system the file is on; /proc still reaches a file that
+    // has lost its name, where it is there to be searched.
+    int fresh = file.path.empty() ? -1 : OpenIfSameFile(file.path.c_str(), file);
+    if (fresh < 0)
+        fresh = OpenIfSameFile(PathOf(file.descriptor).data(), file);
     bool isOwn = fresh >= 0 && dup3(fresh, file.descriptor, O_CLOEXEC) >= 0;
     if (fresh >= 0)
         close(fresh);
@@ -161,11 +194,28 @@ LockableFile::LockableFile(LockableFile&& other) noexcept = default;
 
 LockableFile LockableFile::Open(const char* path, mode_t mode) {
     auto state = std::make_unique<State>();
+    // Made absolute, since the working directory may change before a fork. A folder's descriptor would
+    // follow a moved folder too, but would hold a second descriptor for as long as the file is open. Without
+    // a working directory to name, a child has only /proc to open the file anew by.
+    if (path[0] == '/') {
+        state->path = path;
+    } else if (char folder[PATH_MAX]; getcwd(folder, sizeof folder)) {
+        state->path = std::string(folder) + "/" + path;
+    }
     OpenFiles& files = GetOpenFiles();
     const std::scoped_lock lock(files.mutex);
     state->descriptor = open(path, O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (state->descriptor < 0)
         return {};
+    struct stat status {};
+    if (fstat(state->descriptor, &status) != 0) {
+        const int error = errno;
+        close(state->descriptor);
+        errno = error;
+        return {};
+    }
+    state->device = status.st_dev;
+    state->inode = status.st_ino;
     state->next = files.first;
     if (files.first)
         files.first->previous = state.get();
