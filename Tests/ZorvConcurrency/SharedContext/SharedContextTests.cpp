@@ -642,20 +642,26 @@ TEST_F(SharedContextTest, AChildForkedAfterTheFileLostItsNameLocksItOnlyWherePro
     namespace fs = std::filesystem;
     const struct {
         const char* what;
-        const char* home; ///< Relative to the working directory, which it names at the open.
         std::function<void()> change;
         bool isNamed; ///< Whether the file keeps its name, so that a child opens it anew without /proc.
     } rows[] = {
-        {"renamed", ".", [] { fs::rename(kPath, ".QEL/moved"); }, false},
-        {"removed", ".", [] { fs::remove(kPath); }, false},
+        {"renamed", [] { fs::rename(kPath, ".QEL/moved"); }, false},
+        {"removed", [] { fs::remove(kPath); }, false},
         // The copy holds the old value, which a child must not take for the context's.
-        {"replaced by a copy", ".",
+        {"replaced by a copy",
          [] {
              fs::copy_file(kPath, ".QEL/copy");
              fs::rename(".QEL/copy", kPath);
          },
          false},
-        {"left where it was, by a process that changed its working directory", ".",
+        // A writer waits at it for a reader, which a child must not be.
+        {"replaced by a FIFO",
+         [] {
+             fs::rename(kPath, ".QEL/moved");
+             ASSERT_EQ(mkfifo(kPath, 0600), 0);
+         },
+         false},
+        {"left where it was, by a process that changed its working directory",
          [] {
              fs::create_directories("elsewhere/.QEL");
              fs::copy_file(kPath, "elsewhere/" + std::string(kPath));
@@ -671,12 +677,21 @@ TEST_F(SharedContextTest, AChildForkedAfterTheFileLostItsNameLocksItOnlyWherePro
             fs::remove_all(folder);
             fs::create_directories(folder / ".QEL");
             fs::current_path(folder);
-            setenv("HOME", row.home, 1);
+            // Relative, so the file is opened by a name relative to the working directory.
+            setenv("HOME", ".", 1);
             const Handle handle = Open();
             ASSERT_TRUE(handle);
             Set(handle, 1, 11);
             row.change();
             Set(handle, 1, 22);
+            struct stat named {};
+            const bool isFifo = stat(kPath, &named) == 0 && S_ISFIFO(named.st_mode);
+            std::optional<Child> writer;
+            if (isFifo) {
+                writer.emplace([] { _exit(open(kPath, O_WRONLY | O_CLOEXEC) >= 0 ? 0 : 1); });
+                // Until it waits in its open: a reader's open and close before would go unseen.
+                std::this_thread::sleep_for(100ms);
+            }
 
             const bool canLock = isProcThere || row.isNamed;
             const auto forkAndLock = [&] {
@@ -694,7 +709,7 @@ TEST_F(SharedContextTest, AChildForkedAfterTheFileLostItsNameLocksItOnlyWherePro
                 EXPECT_EQ(child.Wait(), 0);
                 // The child's copy reached the file, or nothing.
                 EXPECT_EQ(Get(handle, 1), canLock ? 33u : 22u);
-                if (fs::exists(kPath)) {
+                if (fs::is_regular_file(kPath)) {
                     // What now has the name is a copy taken when the first value was set.
                     EXPECT_EQ(Peek(304 + 4), Words{11}) << "The child wrote into another file";
                 }
@@ -703,6 +718,11 @@ TEST_F(SharedContextTest, AChildForkedAfterTheFileLostItsNameLocksItOnlyWherePro
                 forkAndLock();
             else if (!Testing::InChildWithoutProc(forkAndLock))
                 GTEST_SKIP() << "No mount namespace to mask /proc in here";
+            if (writer) {
+                siginfo_t ending{};
+                EXPECT_TRUE(waitid(P_ALL, 0, &ending, WEXITED | WNOHANG | WNOWAIT) == 0 && ending.si_pid == 0)
+                    << "A child opened the FIFO that took the name";
+            }
             fs::current_path(mHome);
             setenv("HOME", mHome.c_str(), 1);
         }
