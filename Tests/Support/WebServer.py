@@ -6,6 +6,8 @@ its port and each request into FOLDER. The n-th request gets the n-th answer, an
   a number  that status; a redirection points to /moved
   drop      reads half of the body and closes the connection
   stall     reads the body and stays silent until the client gives up
+
+Each connection has a thread of its own, its TLS handshake included, which may take 10 seconds at most.
 """
 import contextlib
 import http.server
@@ -18,6 +20,7 @@ import threading
 
 folder, certificate, answers = pathlib.Path(sys.argv[1]), sys.argv[2], sys.argv[3:]
 numbers = itertools.count()
+HANDSHAKE_SECONDS = 10
 
 
 def publish(name, data):
@@ -50,12 +53,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
-server.daemon_threads = True
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    # Room for a burst of clients that all connect at once, such as many forked processes.
+    request_queue_size = 128
+
+    def finish_request(self, request, client_address):
+        # Here, on the connection's thread, a client that never finishes its handshake holds up no other.
+        if not context:
+            return super().finish_request(request, client_address)
+        request.settimeout(HANDSHAKE_SECONDS)
+        try:
+            secured = context.wrap_socket(request, server_side=True)
+        except OSError:
+            return
+        secured.settimeout(None)
+        try:
+            super().finish_request(secured, client_address)
+        finally:
+            self.shutdown_request(secured)
+
+
+context = None
 if certificate:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(f"{certificate}.pem", f"{certificate}.key")
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+server = Server(("127.0.0.1", 0), Handler)
 
 threading.Thread(target=server.serve_forever, daemon=True).start()
 publish("port", str(server.server_address[1]).encode())
