@@ -260,58 +260,64 @@ TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOf
         GTEST_SKIP() << "The address sanitizer's allocator may be copied locked into a forked child";
     constexpr int kRounds = 24;
     constexpr int kChildEvents = 5;
-    const WebServer server;
-    mConfig.endpoint.url = server.Url();
+    CertificateAuthority authority;
+    for (const std::string& certificate : {std::string(), authority.Issue()}) {
+        SCOPED_TRACE(certificate.empty() ? "over HTTP" : "over HTTPS");
+        const WebServer server("", certificate);
+        mConfig.endpoint.url = server.Url();
+        mConfig.endpoint.certificates.assign(certificate.empty() ? 0 : 1, authority.Root());
 
-    // What the library sets up once in a process has to happen in each round anew, so each is a process of
-    // its own, forked from this one, which has connected nothing. It forks its child as soon as its first
-    // sender asks for its connection, and then collects.
-    std::vector<pid_t> rounds;
-    for (int round = 0; round < kRounds; ++round) {
-        rounds.push_back(ForkAndExit([&] {
-            TolvikConfig config = mConfig;
-            config.hostname = "parent " + std::to_string(round);
-            const auto transport = boost::make_shared<WatchedTransport>();
-            std::atomic<bool> initStarted = false;
-            transport->beforeInit = [&] { return initStarted = true; };
-            detail::TolvikCluster cluster(config, detail::TolvikBatchStrategy(),
-                                          detail::TolvikSenderStrategy(config.endpoint, transport));
-            if (!cluster.Connect())
-                std::_Exit(3);
-            while (!initStarted)
-                ;
-            const pid_t child = ForkAndExit([&] {
-                config.hostname = "child " + std::to_string(round);
-                if (!InitializeTolvik(config) || !GetTolvikCluster()->Connect())
+        // What the library sets up once in a process has to happen in each round anew, so each is a process
+        // of its own, forked from this one, which has connected nothing. It forks its child as soon as its
+        // first sender asks for its connection, and then collects. Not later: a child forked during the
+        // parent's first TLS handshake may find one of OpenSSL's locks taken for ever, as the header says.
+        std::vector<pid_t> rounds;
+        for (int round = 0; round < kRounds; ++round) {
+            rounds.push_back(ForkAndExit([&] {
+                TolvikConfig config = mConfig;
+                config.hostname = "parent " + std::to_string(round);
+                const auto transport = boost::make_shared<WatchedTransport>();
+                std::atomic<bool> initStarted = false;
+                transport->beforeInit = [&] { return initStarted = true; };
+                detail::TolvikCluster cluster(config, detail::TolvikBatchStrategy(),
+                                              detail::TolvikSenderStrategy(config.endpoint, transport));
+                if (!cluster.Connect())
                     std::_Exit(3);
-                for (int n = 0; n < kChildEvents; ++n) {
-                    MivoEvent event("child");
-                    event.add("n", std::to_string(n));
-                    GetTolvikCluster()->Collect(event);
-                }
-                GetTolvikCluster()->Shutdown(100'000);
-                if (GetTolvikCluster()->getEventsSent() != kChildEvents)
-                    std::_Exit(4);
-                CleanupTolvik();
-            });
-            cluster.Collect(MivoEvent("parent"));
-            const bool childEnded = Reap({child}, Clock::now() + std::chrono::seconds(10)).empty();
-            cluster.Shutdown(100'000);
-            if (cluster.getEventsSent() != 1)
-                std::_Exit(5);
-            if (!childEnded)
-                std::_Exit(6);
-        }));
-    }
-    EXPECT_THAT(Reap(rounds, Clock::now() + std::chrono::seconds(30)), IsEmpty());
+                while (!initStarted)
+                    ;
+                const pid_t child = ForkAndExit([&] {
+                    config.hostname = "child " + std::to_string(round);
+                    if (!InitializeTolvik(config) || !GetTolvikCluster()->Connect())
+                        std::_Exit(3);
+                    for (int n = 0; n < kChildEvents; ++n) {
+                        MivoEvent event("child");
+                        event.add("n", std::to_string(n));
+                        GetTolvikCluster()->Collect(event);
+                    }
+                    GetTolvikCluster()->Shutdown(100'000);
+                    if (GetTolvikCluster()->getEventsSent() != kChildEvents)
+                        std::_Exit(4);
+                    CleanupTolvik();
+                });
+                cluster.Collect(MivoEvent("parent"));
+                const bool childEnded = Reap({child}, Clock::now() + std::chrono::seconds(10)).empty();
+                cluster.Shutdown(100'000);
+                if (cluster.getEventsSent() != 1)
+                    std::_Exit(5);
+                if (!childEnded)
+                    std::_Exit(6);
+            }));
+        }
+        EXPECT_THAT(Reap(rounds, Clock::now() + std::chrono::seconds(30)), IsEmpty());
 
-    std::map<std::pair<std::string, std::string>, int> expected;
-    for (int round = 0; round < kRounds; ++round) {
-        expected[{"parent " + std::to_string(round), ""}] = 1;
-        for (int n = 0; n < kChildEvents; ++n)
-            expected[{"child " + std::to_string(round), std::to_string(n)}] = 1;
+        std::map<std::pair<std::string, std::string>, int> expected;
+        for (int round = 0; round < kRounds; ++round) {
+            expected[{"parent " + std::to_string(round), ""}] = 1;
+            for (int n = 0; n < kChildEvents; ++n)
+                expected[{"child " + std::to_string(round), std::to_string(n)}] = 1;
+        }
+        EXPECT_EQ(Arrivals(server), expected);
     }
-    EXPECT_EQ(Arrivals(server), expected);
 }
 
 /// Forks at the first message that begins with `trigger`, as a host may. Its child goes on where the logger
