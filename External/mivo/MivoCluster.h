@@ -16,8 +16,9 @@ namespace mivo {
 /// from the call, posts nothing and ends, and since it is the child's only thread, the child exits with it
 /// (status 0, exit handlers run) unless the host's code there does not return. A child of a host that uses
 /// TLS ends with _exit, or execs: OpenSSL's own exit handler may wait for ever on a lock that a thread of the
-/// parent held at the fork. For the same reason, a cluster of the child's own may wait for ever in its first
-/// TLS handshake when the fork came during one of the parent's, above all its first.
+/// parent held at the fork. For the same reason, the sender of a cluster of the child's own may wait for ever
+/// in its first TLS handshake, and that cluster's deletion with it, when the fork came during a handshake of
+/// the parent's, above all its first: OpenSSL fills its caches then, under locks that the child finds taken.
 class MIVO_EXPORT MivoCluster {
 public:
     /// Loses what has not been sent and waits for the sender thread. A post in progress is broken off, which
