@@ -269,8 +269,10 @@ TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOf
 
         // What the library sets up once in a process has to happen in each round anew, so each is a process
         // of its own, forked from this one, which has connected nothing. It forks its child as soon as its
-        // first sender asks for its connection, and then collects. Not later: a child forked during the
-        // parent's first TLS handshake may find one of OpenSSL's locks taken for ever, as the header says.
+        // first sender asks for its connection, and then collects. Over TLS, that sender waits for the fork:
+        // a child forked during the parent's first TLS handshake may find one of OpenSSL's locks taken for
+        // ever, as the header says, and a busy machine could let the sender get that far.
+        const bool senderWaitsForTheFork = !certificate.empty();
         std::vector<pid_t> rounds;
         for (int round = 0; round < kRounds; ++round) {
             rounds.push_back(ForkAndExit([&] {
@@ -278,7 +280,13 @@ TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOf
                 config.hostname = "parent " + std::to_string(round);
                 const auto transport = boost::make_shared<WatchedTransport>();
                 std::atomic<bool> initStarted = false;
-                transport->beforeInit = [&] { return initStarted = true; };
+                std::atomic<bool> forked = false;
+                transport->beforeInit = [&] {
+                    initStarted = true;
+                    while (senderWaitsForTheFork && !forked)
+                        ;
+                    return true;
+                };
                 detail::TolvikCluster cluster(config, detail::TolvikBatchStrategy(),
                                               detail::TolvikSenderStrategy(config.endpoint, transport));
                 if (!cluster.Connect())
@@ -299,6 +307,7 @@ TEST_F(MivoDelivery, AChildForkedAsTheFirstSenderStartsDeliversThroughAClusterOf
                         std::_Exit(4);
                     CleanupTolvik();
                 });
+                forked = true;
                 cluster.Collect(MivoEvent("parent"));
                 const bool childEnded = Reap({child}, Clock::now() + std::chrono::seconds(10)).empty();
                 cluster.Shutdown(100'000);
@@ -375,7 +384,10 @@ TEST_F(MivoDelivery, AChildForkedFromALoggerCallOnTheSenderPostsNothingAndEnds) 
         mConfig.maxEventsPerBatch = 1;
         // A child that waits in its pause hangs: no Shutdown there cuts it short.
         mConfig.sendRetryMinMs = mConfig.sendRetryMaxMs = kNeverMs;
-        mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = kNeverMs;
+        // But a sender whose creation failed ends at once when the cluster is shutting down, so there the
+        // pause is short, and the cluster is shut down only once everything has been sent.
+        const bool creationFails = forkCase.trigger == "W Couldn't initialize Sender";
+        mConfig.senderRetryMinMs = mConfig.senderRetryMaxMs = creationFails ? 20 : kNeverMs;
         std::atomic<pid_t> child = 0;
         RegisterLogger(new ForkingLogger(forkCase.trigger, child));
 
@@ -386,7 +398,7 @@ TEST_F(MivoDelivery, AChildForkedFromALoggerCallOnTheSenderPostsNothingAndEnds) 
             while (!collected)
                 ;
             detail::logInfo("init");
-            return ++inits > (forkCase.trigger == "W Couldn't initialize Sender" ? 1 : 0);
+            return ++inits > (creationFails ? 1 : 0);
         };
         transport->afterRequest = [] { detail::logInfo("request"); };
         detail::TolvikCluster cluster(mConfig, detail::TolvikBatchStrategy(),
@@ -399,6 +411,9 @@ TEST_F(MivoDelivery, AChildForkedFromALoggerCallOnTheSenderPostsNothingAndEnds) 
         }
         collected = true;
         ASSERT_TRUE(Eventually([&] { return child != 0; }));
+        if (creationFails) {
+            ASSERT_TRUE(Eventually([&] { return cluster.getEventsSent() == 3; }));
+        }
         cluster.Shutdown(100'000);
         EXPECT_EQ(cluster.getEventsSent(), 3);
         // The parent's connection is its own again: none of its attempts fails but for the server's answer.
